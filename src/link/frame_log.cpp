@@ -1,0 +1,54 @@
+#include "link/frame_log.h"
+
+#include "common/text.h"
+
+namespace qm03 {
+
+void FrameLogText::putReceivedAtTop(std::string_view entry) {
+    text_.insert(0, entry);
+    if (text_.size() > kept) text_.resize(kept);
+}
+
+namespace {
+
+void appendBytes(std::string& text, std::span<const std::int64_t> frame) {
+    for (std::int64_t byte : frame) {
+        text += formatMask(static_cast<double>(byte), "000");
+        text += "  ";
+    }
+}
+
+}  // namespace
+
+std::string receivedFrameEntry(std::span<const std::int64_t> frame, double millisecondsSinceLastData) {
+    std::string text;
+    text.reserve(frame.size() * 5 + 16);
+    appendBytes(text, frame);
+    text += "__";
+    text += formatMask(millisecondsSinceLastData, "000");
+    text += " ms\n";
+    return text;
+}
+
+std::string sentFrameEntry(std::span<const std::int64_t> frame) {
+    std::string text = " sending  : ";
+    appendBytes(text, frame);
+    text += '\n';
+    return text;
+}
+
+std::string discardedBytesEntry(std::span<const std::uint8_t> bytes, long position) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text = " junk1:";
+    text.reserve(bytes.size() * 2 + 32);
+    for (std::uint8_t byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 0x0F];
+    }
+    text += "\nposition :";
+    text += std::to_string(position);
+    text += '\n';
+    return text;
+}
+
+}  // namespace qm03

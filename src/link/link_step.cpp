@@ -1,0 +1,73 @@
+#include "link/link_step.h"
+
+#include <algorithm>
+#include <span>
+
+namespace qm03 {
+
+std::string baudRateLabel(int baud) { return "BaudRate : " + std::to_string(baud) + "bps"; }
+
+bool baudFallbackDue(const ConverterRecord& record, int baud, std::int64_t nowMicroseconds) {
+    const std::int64_t nowMs = nowMicroseconds / 1000;
+    // trunc(us / 1000 - connectionTime), the difference taken before truncating.
+    const std::int64_t sinceConnect = (nowMicroseconds - record.connectionTime * 1000) / 1000;
+    return baud == 57600 && nowMs - record.timeLastDataQM > 4000 && sinceConnect < 20000;
+}
+
+namespace {
+
+void sendPendingRequest(ConverterRecord& record, LinkContext& link) {
+    auto& frame = record.TrameBufferEmission;
+    // Element 1 is the payload length; never send past the transmit buffer.
+    record.TrameBufferEmissionSize =
+        std::clamp<std::int64_t>(frame[1] + 4, 0, static_cast<std::int64_t>(frame.size()));
+    const auto size = static_cast<std::size_t>(record.TrameBufferEmissionSize);
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(frame[i] & 0xFF);
+    link.port.writeAndDrain(bytes);
+    link.frameLog.putAtTop(sentFrameEntry(std::span(frame.data(), size)));
+    record.emissionRequest = false;
+    record.StatutRS232 = 0;
+}
+
+}  // namespace
+
+bool Update_RS232_State_Machine(ConverterRecord& record, LinkContext& link) {
+    if (baudFallbackDue(record, link.port.baudRate(), link.clock.microseconds())) {
+        link.port.reopenAt(9600);
+        link.window.restartSettlingTimer();
+    }
+    link.window.setBaudRateLabel(baudRateLabel(link.port.baudRate()));
+
+    const std::size_t terminator = terminatorPosition(link.port.peekAll());
+
+    std::size_t taken = 0;
+    if (record.StatutRS232 == 0) taken += extractHeader(record, link.port, terminator, link.frameLog);
+    if (record.StatutRS232 == 2) taken += extractRest(record, link.port);
+    if (record.StatutRS232 == 3) {
+        const std::int64_t nowUs = link.clock.microseconds();
+        decodeTrameRS232(record, nowUs / 1000);
+        if (link.window.rawDataTabSelected()) {
+            const auto size = static_cast<std::size_t>(record.TrameBufferSize);
+            const double sinceData = static_cast<double>(nowUs) / 1000.0 - static_cast<double>(record.timeLastDataQM);
+            link.frameLog.putReceivedAtTop(receivedFrameEntry(std::span(record.TrameBuffer.data(), size), sinceData));
+        }
+        record.StatutRS232 = 4;
+    }
+    if (record.StatutRS232 == 4) record.StatutRS232 = record.emissionRequest ? 5 : 0;
+    if (record.StatutRS232 == 5) sendPendingRequest(record, link);
+
+    return taken > 0;
+}
+
+int runReceptionTick(ConverterRecord& record, LinkContext& link, int maxSteps) {
+    int steps = 0;
+    while (steps < maxSteps) {
+        ++steps;
+        const bool took = Update_RS232_State_Machine(record, link);
+        if (!took || link.port.bytesAvailable() == 0) break;
+    }
+    return steps;
+}
+
+}  // namespace qm03
