@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "display/indicators.h"
+
+namespace qm03 {
+namespace {
+
+constexpr Rgb amber = lampColour::amber;
+constexpr Rgb red = lampColour::red;
+constexpr Rgb blue = lampColour::blue;
+
+const IndicatorState dark{"", false, red};
+
+struct OneByteCase {
+    const char* name;
+    std::size_t indicator;  // the info group reads the alarm-LED byte
+    std::int64_t value;
+    IndicatorState expected;
+};
+
+// Sets one byte, expects its indicator as given and every other one dark.
+TEST(Indicators, OneByteAtATime) {
+    const OneByteCase cases[] = {
+        {"group 3 bits 0 and 2: texts joined without separator", 3, 5,
+         {"CHARGE TO MIN ;NO BATT#1 ;", true, amber}},
+        {"group 3 bit 1 is not listed", 3, 2, dark},
+        {"group 3 bits 4 and 5", 3, 48, {"BATT SHORTED ;BATT DEFECTIVE ;", true, red}},
+        {"group 0 bit 5 has no ending", 0, 32, {"OVERPOWER", true, red}},
+        {"group 0 unlisted bits 3, 6, 7", 0, 0xC8, dark},
+        {"group 1 both bits", 1, 3, {"SETTINGS CONSISTENCY ;SETTINGS INTEGRITY", true, amber}},
+        {"group 1 unlisted bits 2 to 7", 1, 0xFC, dark},
+        {"group 2 both bits", 2, 3, {"WARNING CALIB ;CALIBRATION", true, amber}},
+        {"group 4 bit 1 alone is red", 4, 2, {"OVER TEMPERATURE ;", true, red}},
+        {"group 4 later amber row overrides red", 4, 6,
+         {"OVER TEMPERATURE ;HYDROGENERATOR DEFAULT ;", true, amber}},
+        {"group 5 bits 0 to 4", 5, 31,
+         {"HYDRO HIGH ;HYDRO LOW ;NO INPUT;NO SOURCE ;OVERPOWER ", true, red}},
+        {"info bits 0 and 3", infoIndicator, 9, {"ABS volt. reached; Overheat; ", true, red}},
+        {"info bits 0 and 2: blue overrides green", infoIndicator, 5,
+         {"ABS volt. reached; BRAKE ok; ", true, blue}},
+        {"info all eight bits", infoIndicator, 255,
+         {"ABS volt. reached; FLOAT volt. reached; BRAKE ok; Overheat; Generator pb; "
+          "clamping voltage (ecreteur) default; BRAKE impossible; ",
+          true, red}},
+    };
+    for (const auto& c : cases) {
+        std::array<std::int64_t, 6> faults{};
+        std::int64_t alarm = 0;
+        (c.indicator == infoIndicator ? alarm : faults[c.indicator]) = c.value;
+        const auto states = computeIndicators(faults, alarm);
+        for (std::size_t i = 0; i < indicatorCount; ++i) {
+            EXPECT_EQ(states[i], i == c.indicator ? c.expected : dark) << c.name << ", indicator " << i;
+        }
+    }
+}
+
+TEST(Indicators, AllZeroIsDark) {
+    for (const auto& state : computeIndicators({}, 0)) EXPECT_EQ(state, dark);
+}
+
+TEST(Indicators, NoDataMarkerLightsEveryRow) {
+    const std::array<IndicatorState, indicatorCount> expected{{
+        {"INTERNAL SHORT ;OUTPUT DIODE DEFAULT ;BRAKE DEFAULT ;PP DEFAULT ;OVERPOWER", true, red},
+        {"SETTINGS CONSISTENCY ;SETTINGS INTEGRITY", true, amber},
+        {"WARNING CALIB ;CALIBRATION", true, amber},
+        {"CHARGE TO MIN ;NO BATT#1 ;NO BATT#2 ;BATT SHORTED ;BATT DEFECTIVE ;BATT VOLTAGE MISMATCH", true, red},
+        {"VOLTAGE LIMITER DEFAULT ;OVER TEMPERATURE ;HYDROGENERATOR DEFAULT ;", true, amber},
+        {"HYDRO HIGH ;HYDRO LOW ;NO INPUT;NO SOURCE ;OVERPOWER ", true, red},
+        {"ABS volt. reached; FLOAT volt. reached; BRAKE ok; Overheat; Generator pb; "
+         "clamping voltage (ecreteur) default; BRAKE impossible; ",
+         true, red},
+    }};
+    std::array<std::int64_t, 6> faults;
+    faults.fill(-1);
+    EXPECT_EQ(computeIndicators(faults, -1), expected);
+}
+
+}  // namespace
+}  // namespace qm03
