@@ -1,0 +1,115 @@
+#include "log/status_log.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "link/requests.h"
+#include "log/csv_lines.h"
+
+namespace qm03 {
+
+namespace {
+
+constexpr double kSilenceBeforeNoDataMs = 2000.0;
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Creates the folder and any missing parent. An existing entry that is not a folder
+// is left for the open to fail on.
+bool ensureFolder(const std::string& folder) {
+    struct stat st{};
+    if (::stat(folder.c_str(), &st) == 0) return true;
+    if (errno != ENOENT) return false;
+    for (std::size_t pos = 1;; ++pos) {
+        pos = folder.find('/', pos);
+        const std::string level = folder.substr(0, pos);
+        if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        if (pos == std::string::npos) return true;
+    }
+}
+
+// Opens the log for appending, creating it when missing. O_EXCL so that a file made
+// by someone else in between is opened as it is, never replaced.
+int openForAppend(const std::string& path) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd >= 0 || errno != ENOENT) return fd;
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+}  // namespace
+
+void StatusLog::tick(const StatusLogInputs& in, ConverterRecord& record, const Clock& clock,
+                     const ValueTexts& valueTexts) {
+    if (!in.connected) return;
+    const double nowMs = static_cast<double>(clock.microseconds()) / 1000.0;
+    if (nowMs - static_cast<double>(record.timeLastDataQM) > kSilenceBeforeNoDataMs) {
+        stopDataConverter(record);
+    }
+    if (!in.recordTicked || in.documentsFolder.empty()) return;
+
+    const std::string name = csvFileName(in.now.year, in.now.month, in.now.day, in.portPosition);
+    if (!append(joinPath(in.documentsFolder, name), in, valueTexts)) reportWriteError();
+}
+
+// Header (when the file is new or still empty) and data line go out in one write
+// loop; whatever fails, the file is cut back to its size before the attempt, so it
+// never holds half a line and nothing written before is touched.
+bool StatusLog::append(const std::string& path, const StatusLogInputs& in,
+                       const ValueTexts& valueTexts) {
+    const bool lineDue = in.now.timeOfDay != timeStampLastLog_;
+    std::string line;
+    if (lineDue) {
+        const std::vector<std::string> values = valueTexts ? valueTexts() : std::vector<std::string>{};
+        line = csvDataLine(in.now.timeOfDay, values) + "\n";
+    }
+
+    if (!ensureFolder(in.documentsFolder)) return false;
+    const int fd = openForAppend(path);
+    if (fd < 0) return false;
+
+    struct stat st{};
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok) {
+        // An empty file is one whose header never made it (a failed or cut-short first
+        // write); it gets the header now rather than staying headerless.
+        std::string text = st.st_size == 0 ? csvHeaderLine(in.names, in.factoryMode) + "\n" : "";
+        text += line;
+        ok = writeAll(fd, text);
+        if (!ok) (void)::ftruncate(fd, st.st_size);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (ok && lineDue) timeStampLastLog_ = in.now.timeOfDay;
+    return ok;
+}
+
+// Qt runs timers inside a modal box's loop; a tick failing while the box is open
+// must not stack a second box on top of it.
+void StatusLog::reportWriteError() {
+    if (messageOpen_) return;
+    messageOpen_ = true;
+    struct ClearOnReturn {
+        bool& flag;
+        ~ClearOnReturn() { flag = false; }
+    } clear{messageOpen_};
+    box_.show(std::string(kLogWriteErrorText));
+}
+
+}  // namespace qm03

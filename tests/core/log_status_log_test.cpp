@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "common/clock.h"
+#include "link/record.h"
+#include "log/csv_lines.h"
+#include "log/status_log.h"
+
+namespace qm03 {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CountingBox : public LogMessageBox {
+public:
+    void show(const std::string& text) override {
+        ++shown;
+        lastText = text;
+        if (whileOpen) whileOpen();
+    }
+    int shown = 0;
+    std::string lastText;
+    std::function<void()> whileOpen;  // runs as a timer tick inside the modal loop would
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class LogStatusLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qm03_log_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        documents = root / "Documents";  // missing: the tick creates it
+        for (int row = 0; row < 42; ++row) {
+            names.push_back("name " + std::to_string(row));
+            values.push_back(std::to_string(row) + (row % 2 ? " [V]" : ""));
+        }
+        clock.setMilliseconds(10'000);
+        record.timeLastDataQM = 10'000;
+        inputs.connected = true;
+        inputs.recordTicked = true;
+        inputs.portPosition = 0;
+        inputs.now = {2024, 3, 7, "10:00:00"};
+        inputs.documentsFolder = documents.string();
+        inputs.names = names;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+
+    void tick(const std::string& timeOfDay) {
+        inputs.now.timeOfDay = timeOfDay;
+        log.tick(inputs, record, clock, [this] {
+            ++textReads;
+            return values;
+        });
+    }
+    fs::path todayFile() const { return documents / "2024_03_07_LogNorvane_COM0.csv"; }
+    std::string header() const { return csvHeaderLine(names, inputs.factoryMode) + "\n"; }
+    std::string line(const std::string& timeOfDay) const {
+        return csvDataLine(timeOfDay, values) + "\n";
+    }
+
+    fs::path root, documents;
+    std::vector<std::string> names, values;
+    ManualClock clock;
+    ConverterRecord record;
+    CountingBox box;
+    StatusLog log{box};
+    StatusLogInputs inputs;
+    int textReads = 0;
+};
+
+TEST_F(LogStatusLogTest, NewFileGetsHeaderAndFirstLineInOneTick) {
+    tick("10:00:00");
+    EXPECT_EQ(readFile(todayFile()), header() + line("10:00:00"));
+    EXPECT_EQ(log.timeStampLastLog(), "10:00:00");
+    EXPECT_EQ(box.shown, 0);
+}
+
+TEST_F(LogStatusLogTest, OneLinePerTimeText) {
+    tick("10:00:01");
+    tick("10:00:01");
+    tick("10:00:02");
+    EXPECT_EQ(readFile(todayFile()), header() + line("10:00:01") + line("10:00:02"));
+    EXPECT_EQ(textReads, 2);  // the table is read only when a line is due
+}
+
+TEST_F(LogStatusLogTest, NewDayStartsNewFileAndLeavesOldOne) {
+    tick("23:59:59");
+    const std::string yesterday = readFile(todayFile());
+    inputs.now = {2024, 3, 8, ""};
+    tick("00:00:00");
+    EXPECT_EQ(readFile(todayFile()), yesterday);
+    EXPECT_EQ(readFile(documents / "2024_03_08_LogNorvane_COM0.csv"), header() + line("00:00:00"));
+}
+
+TEST_F(LogStatusLogTest, DeletedFileIsCreatedAgainWithHeader) {
+    tick("10:00:00");
+    fs::remove(todayFile());
+    tick("10:00:00");  // same second: header only
+    EXPECT_EQ(readFile(todayFile()), header());
+    tick("10:00:01");
+    EXPECT_EQ(readFile(todayFile()), header() + line("10:00:01"));
+}
+
+TEST_F(LogStatusLogTest, ExistingFileIsAppendedWithoutHeader) {
+    fs::create_directories(documents);
+    writeFile(todayFile(), "earlier run\n");
+    tick("10:00:00");
+    EXPECT_EQ(readFile(todayFile()), "earlier run\n" + line("10:00:00"));
+}
+
+TEST_F(LogStatusLogTest, NothingWrittenWhenSilentOrIdle) {
+    struct Case {
+        const char* name;
+        bool connected;
+        bool recordTicked;
+        const char* documents;  // nullptr: the fixture's folder
+    };
+    const Case cases[] = {
+        {"not connected", false, true, nullptr},
+        {"record not ticked", true, false, nullptr},
+        {"no Documents folder from the platform", true, true, ""},
+    };
+    for (const Case& c : cases) {
+        inputs.connected = c.connected;
+        inputs.recordTicked = c.recordTicked;
+        inputs.documentsFolder = c.documents ? c.documents : documents.string();
+        tick("10:00:00");
+        EXPECT_FALSE(fs::exists(documents)) << c.name;
+        EXPECT_EQ(box.shown, 0) << c.name;
+        EXPECT_EQ(textReads, 0) << c.name;
+    }
+}
+
+TEST_F(LogStatusLogTest, DataWatch) {
+    struct Case {
+        const char* name;
+        bool connected;
+        bool recordTicked;
+        std::int64_t nowMicroseconds;  // timeLastDataQM is 10000 ms
+        bool marked;
+    };
+    const Case cases[] = {
+        {"exactly 2000 ms of silence: not stale", true, true, 12'000'000, false},
+        {"2000.001 ms of silence, recording: stale", true, true, 12'000'001, true},
+        {"2000.001 ms of silence, not recording: stale", true, false, 12'000'001, true},
+        {"long silence while not connected: left alone", false, false, 99'000'000, false},
+    };
+    for (const Case& c : cases) {
+        record.SOU_FHydroUS = 5;
+        record.DEF_DefautAlarmeLedUC = 5;
+        inputs.connected = c.connected;
+        inputs.recordTicked = c.recordTicked;
+        clock.setMicroseconds(c.nowMicroseconds);
+        tick("10:00:00");
+        EXPECT_EQ(record.SOU_FHydroUS, c.marked ? -1 : 5) << c.name;
+        EXPECT_EQ(record.DEF_DefautAlarmeLedUC, c.marked ? -1 : 5) << c.name;
+    }
+}
+
+TEST_F(LogStatusLogTest, WatchRunsBeforeTheTableIsRead) {
+    clock.setMilliseconds(20'000);
+    record.SOU_FHydroUS = 5;
+    std::int64_t seenByReader = 0;
+    log.tick(inputs, record, clock, [&] {
+        seenByReader = record.SOU_FHydroUS;
+        return values;
+    });
+    EXPECT_EQ(seenByReader, -1);
+}
+
+TEST_F(LogStatusLogTest, UnwritableFolderShowsMessageOnEveryTick) {
+    // A regular file where the folder should be fails even for root, unlike chmod.
+    writeFile(documents, "not a folder");
+    tick("10:00:00");
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_EQ(box.lastText, "Unable to write to Log file");
+    tick("10:00:01");
+    EXPECT_EQ(box.shown, 2);
+    EXPECT_EQ(log.timeStampLastLog(), "00:00:00");
+}
+
+TEST_F(LogStatusLogTest, FailedWriteIsReported) {
+    fs::create_directories(documents);
+    fs::create_symlink("/dev/full", todayFile());
+    tick("10:00:00");
+    EXPECT_EQ(box.shown, 1);
+    EXPECT_EQ(log.timeStampLastLog(), "00:00:00");
+}
+
+TEST_F(LogStatusLogTest, NoSecondMessageWhileOneIsOpen) {
+    writeFile(documents, "not a folder");
+    box.whileOpen = [this] {
+        box.whileOpen = nullptr;
+        tick("10:00:01");  // a timer tick run by the modal loop
+    };
+    tick("10:00:00");
+    EXPECT_EQ(box.shown, 1);
+    tick("10:00:02");  // the box has been closed: the next failure is shown again
+    EXPECT_EQ(box.shown, 2);
+}
+
+// A file size limit makes the write stop part way; the file must be cut back.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int);
+};
+
+TEST_F(LogStatusLogTest, ShortWriteLeavesNoPartialLineAndIsRetried) {
+    struct Case {
+        const char* name;
+        const char* existing;  // nullptr: no file yet
+        std::string afterRetry;
+    };
+    const Case cases[] = {
+        {"header cut short on a new file", nullptr, header() + line("10:00:00")},
+        {"data line cut short on an existing file", "earlier\n", "earlier\n" + line("10:00:00")},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(documents);
+        fs::create_directories(documents);
+        if (c.existing) writeFile(todayFile(), c.existing);
+        const std::string before = c.existing ? c.existing : "";
+        StatusLog fresh{box};
+        box.shown = 0;
+        {
+            FileSizeLimit limit(before.size() + 10);
+            inputs.now.timeOfDay = "10:00:00";
+            fresh.tick(inputs, record, clock, [this] { return values; });
+        }
+        EXPECT_EQ(box.shown, 1) << c.name;
+        EXPECT_EQ(readFile(todayFile()), before) << c.name;
+        EXPECT_EQ(fresh.timeStampLastLog(), "00:00:00") << c.name;
+
+        fresh.tick(inputs, record, clock, [this] { return values; });
+        EXPECT_EQ(box.shown, 1) << c.name;
+        EXPECT_EQ(readFile(todayFile()), c.afterRetry) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace qm03
