@@ -1,0 +1,38 @@
+#include "app/environment.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMessageBox>
+#include <QSerialPortInfo>
+
+namespace qm03app {
+
+QList<PortDevice> SystemPortEnumerator::ports() const {
+    QList<PortDevice> devices;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        devices.append({info.portName(), info.systemLocation()});
+    }
+    return devices;
+}
+
+void ModalMessageBoxes::showMessage(const QString& text, const QString& detail) {
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    if (!detail.isEmpty()) box.setDetailedText(detail);
+    box.exec();
+}
+
+void DesktopUrlOpener::open(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+QString applicationResourcesPath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("resources"));
+}
+
+SystemEnvironment::SystemEnvironment()
+    : resources_([] { return QDir::toNativeSeparators(applicationResourcesPath()).toStdString(); }) {}
+
+WindowEnvironment SystemEnvironment::environment(const QStringList& extraDevices) {
+    return WindowEnvironment{clock_, ports_, messages_, urls_, resources_, extraDevices};
+}
+
+}  // namespace qm03app

@@ -1,0 +1,86 @@
+// The platform services the main window uses, as interfaces so the window can be
+// driven in tests without real serial devices, modal dialogs or a browser.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+
+#include "common/clock.h"
+#include "common/resources.h"
+
+namespace qm03app {
+
+struct PortDevice {
+    QString name;  // shown in the port popup
+    QString path;  // opened on connect
+};
+
+// The serial devices present now, in the system's order.
+class PortEnumerator {
+public:
+    virtual ~PortEnumerator() = default;
+    virtual QList<PortDevice> ports() const = 0;
+};
+
+// Modal message boxes with fixed texts; `detail` is the system's reason, if any.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual void showMessage(const QString& text, const QString& detail = {}) = 0;
+};
+
+// Opens a web page in the user's browser.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    virtual void open(const QUrl& url) = 0;
+};
+
+class SystemPortEnumerator : public PortEnumerator {
+public:
+    QList<PortDevice> ports() const override;
+};
+
+class ModalMessageBoxes : public MessageBoxes {
+public:
+    void showMessage(const QString& text, const QString& detail = {}) override;
+};
+
+class DesktopUrlOpener : public UrlOpener {
+public:
+    void open(const QUrl& url) override;
+};
+
+// What the window is given. `extraDevices` are device paths named on the command
+// line; they are listed after the system's devices.
+struct WindowEnvironment {
+    qm03::Clock& clock;
+    PortEnumerator& ports;
+    MessageBoxes& messages;
+    UrlOpener& urls;
+    qm03::ResourcesFolder& resources;
+    QStringList extraDevices;
+};
+
+// The application's folder of shipped resources: "resources" next to the executable.
+QString applicationResourcesPath();
+
+// The real services, owned together for the program's run.
+class SystemEnvironment {
+public:
+    SystemEnvironment();
+    WindowEnvironment environment(const QStringList& extraDevices);
+
+private:
+    qm03::SteadyClock clock_;
+    SystemPortEnumerator ports_;
+    ModalMessageBoxes messages_;
+    DesktopUrlOpener urls_;
+    qm03::ResourcesFolder resources_;
+};
+
+}  // namespace qm03app

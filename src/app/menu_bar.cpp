@@ -1,0 +1,135 @@
+#include "app/menu_bar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace qm03app {
+
+namespace {
+
+bool clipboardHasText() { return !QApplication::clipboard()->text().isEmpty(); }
+
+// QPlainTextEdit and QTextEdit share these operations without sharing a base class.
+template <typename TextArea>
+bool textAreaCanDo(const TextArea& text, EditCommand command) {
+    const bool editable = !text.isReadOnly();
+    const bool selection = text.textCursor().hasSelection();
+    switch (command) {
+        case EditCommand::Undo: return editable && text.document()->isUndoAvailable();
+        case EditCommand::Cut: return editable && selection;
+        case EditCommand::Copy: return selection;
+        case EditCommand::Paste: return editable && clipboardHasText();
+        case EditCommand::Delete: return editable && selection;
+        case EditCommand::SelectAll: return !text.document()->isEmpty();
+    }
+    return false;
+}
+
+template <typename TextArea>
+void textAreaCarryOut(TextArea& text, EditCommand command) {
+    switch (command) {
+        case EditCommand::Undo: text.undo(); break;
+        case EditCommand::Cut: text.cut(); break;
+        case EditCommand::Copy: text.copy(); break;
+        case EditCommand::Paste: text.paste(); break;
+        case EditCommand::Delete: text.textCursor().removeSelectedText(); break;
+        case EditCommand::SelectAll: text.selectAll(); break;
+    }
+}
+
+bool lineCanDo(const QLineEdit& line, EditCommand command) {
+    const bool editable = !line.isReadOnly();
+    switch (command) {
+        case EditCommand::Undo: return editable && line.isUndoAvailable();
+        case EditCommand::Cut: return editable && line.hasSelectedText();
+        case EditCommand::Copy: return line.hasSelectedText();
+        case EditCommand::Paste: return editable && clipboardHasText();
+        case EditCommand::Delete: return editable && line.hasSelectedText();
+        case EditCommand::SelectAll: return !line.text().isEmpty();
+    }
+    return false;
+}
+
+void lineCarryOut(QLineEdit& line, EditCommand command) {
+    switch (command) {
+        case EditCommand::Undo: line.undo(); break;
+        case EditCommand::Cut: line.cut(); break;
+        case EditCommand::Copy: line.copy(); break;
+        case EditCommand::Paste: line.paste(); break;
+        case EditCommand::Delete: line.del(); break;
+        case EditCommand::SelectAll: line.selectAll(); break;
+    }
+}
+
+}  // namespace
+
+MainMenuBar::MainMenuBar(QMainWindow& window) : QObject(&window) {
+    QMenuBar* bar = window.menuBar();
+
+    QMenu* fileMenu = bar->addMenu(tr("&File"));
+    FileQuit = fileMenu->addAction(tr("&Quit"));
+    FileQuit->setShortcut(QKeySequence::Quit);
+    FileQuit->setMenuRole(QAction::QuitRole);
+    connect(FileQuit, &QAction::triggered, &window, &QWidget::close);
+
+    QMenu* editMenu = bar->addMenu(tr("&Edit"));
+    EditUndo = addEditItem(editMenu, tr("&Undo"), EditCommand::Undo);
+    EditUndo->setShortcut(QKeySequence::Undo);
+    editMenu->addSeparator();
+    EditCut = addEditItem(editMenu, tr("Cu&t"), EditCommand::Cut);
+    EditCut->setShortcut(QKeySequence::Cut);
+    EditCopy = addEditItem(editMenu, tr("&Copy"), EditCommand::Copy);
+    EditCopy->setShortcut(QKeySequence::Copy);
+    EditPaste = addEditItem(editMenu, tr("&Paste"), EditCommand::Paste);
+    EditPaste->setShortcut(QKeySequence::Paste);
+    EditClear = addEditItem(editMenu, tr("&Delete"), EditCommand::Delete);
+    editMenu->addSeparator();
+    EditSelectAll = addEditItem(editMenu, tr("Select &All"), EditCommand::SelectAll);
+    EditSelectAll->setShortcut(QKeySequence::SelectAll);
+
+    connect(editMenu, &QMenu::aboutToShow, this, &MainMenuBar::refreshEditItems);
+    connect(qApp, &QApplication::focusChanged, this, &MainMenuBar::refreshEditItems);
+    refreshEditItems();
+}
+
+QAction* MainMenuBar::addEditItem(QMenu* menu, const QString& text, EditCommand command) {
+    QAction* action = menu->addAction(text);
+    connect(action, &QAction::triggered, this, [command] { carryOut(QApplication::focusWidget(), command); });
+    return action;
+}
+
+void MainMenuBar::refreshEditItems() {
+    QWidget* focus = QApplication::focusWidget();
+    const std::pair<QAction*, EditCommand> items[] = {
+        {EditUndo, EditCommand::Undo},   {EditCut, EditCommand::Cut},      {EditCopy, EditCommand::Copy},
+        {EditPaste, EditCommand::Paste}, {EditClear, EditCommand::Delete}, {EditSelectAll, EditCommand::SelectAll},
+    };
+    for (const auto& [action, command] : items) action->setEnabled(canDo(focus, command));
+}
+
+bool MainMenuBar::canDo(QWidget* focus, EditCommand command) {
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) return lineCanDo(*line, command);
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) return textAreaCanDo(*plain, command);
+    if (auto* rich = qobject_cast<QTextEdit*>(focus)) return textAreaCanDo(*rich, command);
+    return false;
+}
+
+void MainMenuBar::carryOut(QWidget* focus, EditCommand command) {
+    if (!canDo(focus, command)) return;
+    if (auto* line = qobject_cast<QLineEdit*>(focus)) {
+        lineCarryOut(*line, command);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+        textAreaCarryOut(*plain, command);
+    } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
+        textAreaCarryOut(*rich, command);
+    }
+}
+
+}  // namespace qm03app

@@ -1,0 +1,41 @@
+// The application's menu bar: File (Quit) and Edit (the standard editing commands,
+// carried out by the focused text control and enabled only when it can do them).
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QWidget;
+
+namespace qm03app {
+
+enum class EditCommand { Undo, Cut, Copy, Paste, Delete, SelectAll };
+
+class MainMenuBar : public QObject {
+    Q_OBJECT
+public:
+    // Fills the window's menu bar; Quit closes the window.
+    explicit MainMenuBar(QMainWindow& window);
+
+    QAction* FileQuit = nullptr;
+    QAction* EditUndo = nullptr;
+    QAction* EditCut = nullptr;
+    QAction* EditCopy = nullptr;
+    QAction* EditPaste = nullptr;
+    QAction* EditClear = nullptr;
+    QAction* EditSelectAll = nullptr;
+
+    // Enables each edit item when the focused control can carry it out.
+    void refreshEditItems();
+
+    // Whether the focused control `focus` can carry out `command`, and doing it.
+    static bool canDo(QWidget* focus, EditCommand command);
+    static void carryOut(QWidget* focus, EditCommand command);
+
+private:
+    QAction* addEditItem(QMenu* menu, const QString& text, EditCommand command);
+};
+
+}  // namespace qm03app
