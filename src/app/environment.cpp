@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMessageBox>
 #include <QSerialPortInfo>
+#include <QStandardPaths>
 
 namespace qm03app {
 
@@ -22,6 +23,12 @@ void ModalMessageBoxes::showMessage(const QString& text, const QString& detail) 
     box.exec();
 }
 
+QDateTime SystemCalendar::now() const { return QDateTime::currentDateTime(); }
+
+QString SystemCalendar::documentsFolder() const {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 void DesktopUrlOpener::open(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 QString applicationResourcesPath() {
@@ -32,7 +39,7 @@ SystemEnvironment::SystemEnvironment()
     : resources_([] { return QDir::toNativeSeparators(applicationResourcesPath()).toStdString(); }) {}
 
 WindowEnvironment SystemEnvironment::environment(const QStringList& extraDevices) {
-    return WindowEnvironment{clock_, ports_, messages_, urls_, resources_, extraDevices};
+    return WindowEnvironment{clock_, ports_, messages_, urls_, resources_, calendar_, extraDevices};
 }
 
 }  // namespace qm03app

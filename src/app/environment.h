@@ -2,6 +2,7 @@
 // driven in tests without real serial devices, modal dialogs or a browser.
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,21 @@ public:
     virtual void open(const QUrl& url) = 0;
 };
 
+// The local date and time, and the user's Documents folder (empty when the
+// platform has none), for the status log.
+class Calendar {
+public:
+    virtual ~Calendar() = default;
+    virtual QDateTime now() const = 0;
+    virtual QString documentsFolder() const = 0;
+};
+
+class SystemCalendar : public Calendar {
+public:
+    QDateTime now() const override;
+    QString documentsFolder() const override;
+};
+
 class SystemPortEnumerator : public PortEnumerator {
 public:
     QList<PortDevice> ports() const override;
@@ -63,6 +79,7 @@ struct WindowEnvironment {
     MessageBoxes& messages;
     UrlOpener& urls;
     qm03::ResourcesFolder& resources;
+    Calendar& calendar;
     QStringList extraDevices;
 };
 
@@ -80,6 +97,7 @@ private:
     SystemPortEnumerator ports_;
     ModalMessageBoxes messages_;
     DesktopUrlOpener urls_;
+    SystemCalendar calendar_;
     qm03::ResourcesFolder resources_;
 };
 

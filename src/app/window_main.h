@@ -17,6 +17,7 @@
 #include "link/frame_log.h"
 #include "link/link_step.h"
 #include "link/record.h"
+#include "log/status_log.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,16 @@ namespace qm03app {
 class Lamp;
 class MainMenuBar;
 class ProgressWheel;
+
+// The status log's message box, shown through the window's message boxes.
+class LogMessages : public qm03::LogMessageBox {
+public:
+    explicit LogMessages(MessageBoxes& messages) : messages_(messages) {}
+    void show(const std::string& text) override;
+
+private:
+    MessageBoxes& messages_;
+};
 
 class WindowMain : public QMainWindow, public qm03::LinkWindow, public qm03::FrameLog {
     Q_OBJECT
@@ -126,6 +137,12 @@ public:
     // The seven lamps and their labels by row: def0 to def5, then infoLED.
     std::array<Lamp*, 7> lamps() const;
     std::array<QLabel*, 7> lampLabels() const;
+    // The eight value labels of the "Status" page, Uin first, RPM last.
+    std::array<QLabel*, 8> valueLabels() const;
+    // Factory mode: "eeprom_usine.txt" is in the resources folder.
+    bool factoryMode() const;
+    // One column of the raw values table as text, rows 0 to 41.
+    std::vector<std::string> rawTableColumn(int column) const;
 
     // ---- Event handlers ----
     // Port discovery and connection
@@ -208,6 +225,8 @@ private:
     std::array<QWidget*, 4> pages_{};
     std::vector<std::pair<QWidget*, QRect>> designRects_;
     bool frameLogChanged_ = false;
+    LogMessages logMessages_{env_.messages};
+    qm03::StatusLog statusLog_{logMessages_};
 };
 
 }  // namespace qm03app

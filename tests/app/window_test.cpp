@@ -27,33 +27,14 @@
 #include "app/menu_bar.h"
 #include "app/progress_wheel.h"
 #include "app/window_main.h"
+#include "app_fakes.h"
 #include "link/requests.h"
 
 using namespace qm03app;
 
 namespace {
 
-class FakePorts : public PortEnumerator {
-public:
-    QList<PortDevice> devices;
-    QList<PortDevice> ports() const override { return devices; }
-};
-
-class FakeMessages : public MessageBoxes {
-public:
-    QStringList texts;
-    QStringList details;
-    void showMessage(const QString& text, const QString& detail) override {
-        texts << text;
-        details << detail;
-    }
-};
-
-class FakeUrls : public UrlOpener {
-public:
-    QList<QUrl> opened;
-    void open(const QUrl& url) override { opened << url; }
-};
+using namespace qm03app::test;
 
 // A clock that moves a little each time it is read, so waiting loops end.
 class CreepingClock : public qm03::Clock {
@@ -68,12 +49,13 @@ private:
 struct Harness {
     explicit Harness(QStringList extraDevices = {})
         : resources([] { return std::string("/nonexistent-resources"); }),
-          window(WindowEnvironment{clock, ports, messages, urls, resources, std::move(extraDevices)}) {}
+          window(WindowEnvironment{clock, ports, messages, urls, resources, calendar, std::move(extraDevices)}) {}
 
     qm03::ManualClock clock{5'000'000'000};
     FakePorts ports;
     FakeMessages messages;
     FakeUrls urls;
+    FakeCalendar calendar;
     qm03::ResourcesFolder resources;
     WindowMain window;
 };
@@ -567,8 +549,9 @@ void WindowTest::waitLastsUntilTheClockHasMoved() {
     FakePorts ports;
     FakeMessages messages;
     FakeUrls urls;
+    FakeCalendar calendar;
     qm03::ResourcesFolder resources([] { return std::string("/nonexistent-resources"); });
-    WindowMain w(WindowEnvironment{clock, ports, messages, urls, resources, {}});
+    WindowMain w(WindowEnvironment{clock, ports, messages, urls, resources, calendar, {}});
     const std::int64_t before = clock.microseconds();
     w.Wait(3);
     QVERIFY(clock.microseconds() - before >= 3000);

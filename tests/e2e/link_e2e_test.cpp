@@ -1,85 +1,14 @@
 // The window's link against the simulated converter on a pseudo-terminal, in real
 // time: connect, frames decoded into the record, and the fall back to 9600 baud.
-#include <QComboBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
-#include <memory>
-
-#include "app/window_main.h"
+#include "e2e_session.h"
 
 using namespace qm03app;
+using namespace qm03app::test;
 
-namespace {
-
-class NoSystemPorts : public PortEnumerator {
-public:
-    QList<PortDevice> ports() const override { return {}; }
-};
-
-class RecordedMessages : public MessageBoxes {
-public:
-    QStringList texts;
-    void showMessage(const QString& text, const QString&) override { texts << text; }
-};
-
-class NoBrowser : public UrlOpener {
-public:
-    void open(const QUrl&) override {}
-};
-
-// The simulator as a child process; its first line names its port.
-class Simulator {
-public:
-    explicit Simulator(const QStringList& options) {
-        process_.setProgram(QStringLiteral(QM03_SIM_PATH));
-        process_.setArguments(options);
-        process_.start();
-        if (!process_.waitForStarted(5000)) return;
-        QByteArray line;
-        while (!line.contains('\n') && process_.waitForReadyRead(5000)) line += process_.readLine();
-        line = line.trimmed();
-        if (line.startsWith("PORT ")) port_ = QString::fromLocal8Bit(line.mid(5));
-    }
-    ~Simulator() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.write("quit\n");
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(3000);
-        }
-    }
-    QString port() const { return port_; }
-
-private:
-    QProcess process_;
-    QString port_;
-};
-
-// A window whose only port is the simulator's, given as on the command line.
-struct Session {
-    explicit Session(const QString& port)
-        : resources([] { return std::string("/nonexistent-resources"); }),
-          window(WindowEnvironment{clock, ports, messages, browser, resources, {port}}) {}
-
-    bool connect() {
-        window.PortListUpdater_Action();
-        if (window.SerialPortsPopupMenu->count() != 1) return false;
-        window.ConnectButton->click();
-        return window.isConnected();
-    }
-
-    qm03::SteadyClock clock;
-    NoSystemPorts ports;
-    RecordedMessages messages;
-    NoBrowser browser;
-    qm03::ResourcesFolder resources;
-    WindowMain window;
-};
-
-}  // namespace
 
 class LinkE2eTest : public QObject {
     Q_OBJECT

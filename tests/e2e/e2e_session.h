@@ -1,0 +1,64 @@
+// End-to-end helpers: the simulated converter as a child process, and a window
+// whose only port is the simulator's.
+#pragma once
+
+#include <QComboBox>
+#include <QProcess>
+#include <QPushButton>
+
+#include "app/window_main.h"
+#include "app_fakes.h"
+
+namespace qm03app::test {
+
+// The simulator as a child process; its first line names its port.
+class Simulator {
+public:
+    explicit Simulator(const QStringList& options) {
+        process_.setProgram(QStringLiteral(QM03_SIM_PATH));
+        process_.setArguments(options);
+        process_.start();
+        if (!process_.waitForStarted(5000)) return;
+        QByteArray line;
+        while (!line.contains('\n') && process_.waitForReadyRead(5000)) line += process_.readLine();
+        line = line.trimmed();
+        if (line.startsWith("PORT ")) port_ = QString::fromLocal8Bit(line.mid(5));
+    }
+    ~Simulator() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.write("quit\n");
+        if (!process_.waitForFinished(3000)) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+    QString port() const { return port_; }
+
+private:
+    QProcess process_;
+    QString port_;
+};
+
+// A window whose only port is the simulator's, given as on the command line.
+struct Session {
+    explicit Session(const QString& port)
+        : resources([] { return std::string("/nonexistent-resources"); }),
+          window(WindowEnvironment{clock, ports, messages, browser, resources, calendar, {port}}) {}
+
+    bool connect() {
+        window.PortListUpdater_Action();
+        if (window.SerialPortsPopupMenu->count() != 1) return false;
+        window.ConnectButton->click();
+        return window.isConnected();
+    }
+
+    qm03::SteadyClock clock;
+    FakePorts ports;
+    FakeMessages messages;
+    FakeUrls browser;
+    FakeCalendar calendar;
+    qm03::ResourcesFolder resources;
+    WindowMain window;
+};
+
+}  // namespace qm03app::test
