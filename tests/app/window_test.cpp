@@ -28,6 +28,7 @@
 #include "app/progress_wheel.h"
 #include "app/window_main.h"
 #include "app_fakes.h"
+#include "window_harness.h"
 #include "link/requests.h"
 
 using namespace qm03app;
@@ -35,62 +36,6 @@ using namespace qm03app;
 namespace {
 
 using namespace qm03app::test;
-
-// A clock that moves a little each time it is read, so waiting loops end.
-class CreepingClock : public qm03::Clock {
-public:
-    std::int64_t microseconds() const override { return now_ += 100; }
-
-private:
-    mutable std::int64_t now_ = 0;
-};
-
-// The window with fakes around it.
-struct Harness {
-    explicit Harness(QStringList extraDevices = {})
-        : resources([] { return std::string("/nonexistent-resources"); }),
-          window(WindowEnvironment{clock, ports, messages, urls, resources, calendar, std::move(extraDevices)}) {}
-
-    qm03::ManualClock clock{5'000'000'000};
-    FakePorts ports;
-    FakeMessages messages;
-    FakeUrls urls;
-    FakeCalendar calendar;
-    qm03::ResourcesFolder resources;
-    WindowMain window;
-};
-
-// The far end of a serial line: the test writes what the converter would send.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-        path_ = QString::fromLocal8Bit(ptsname(master_));
-    }
-    ~PseudoTerminal() {
-        if (master_ >= 0) ::close(master_);
-    }
-    bool ok() const { return !path_.isEmpty(); }
-    QString path() const { return path_; }
-    void send(const QByteArray& bytes) { QCOMPARE_GE(::write(master_, bytes.constData(), bytes.size()), 0); }
-    // Everything the window has written so far.
-    QByteArray received() {
-        char buffer[256];
-        for (;;) {
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            received_.append(buffer, n);
-        }
-        return received_;
-    }
-
-private:
-    int master_ = -1;
-    QString path_;
-    QByteArray received_;
-};
 
 const QByteArray type5Frame = QByteArray::fromHex("050830392EE003E800640A0D");
 
