@@ -33,6 +33,11 @@ public:
         }
     }
     QString port() const { return port_; }
+    // One line of the simulator's command language ("silent", "talk", ...).
+    void command(const QByteArray& line) {
+        process_.write(line + '\n');
+        process_.waitForBytesWritten(1000);
+    }
 
 private:
     QProcess process_;
