@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include "app/lamp.h"
+#include "window_reading.h"
 #include "link/requests.h"
 #include "window_harness.h"
 
@@ -23,18 +24,6 @@ using namespace qm03app::test;
 namespace {
 
 QString cell(const WindowMain& w, int row, int column) { return w.Listbox1->item(row, column)->text(); }
-
-QStringList valueTexts(const WindowMain& w) {
-    QStringList texts;
-    for (QLabel* label : w.valueLabels()) texts << label->text();
-    return texts;
-}
-
-QStringList fileLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-}
 
 // Connected over a pseudo-terminal that stays silent unless the test writes to it.
 void connectSilently(Harness& h) {

@@ -9,24 +9,13 @@
 #include <QtTest>
 
 #include "app/lamp.h"
+#include "window_reading.h"
 #include "e2e_session.h"
 
 using namespace qm03app;
 using namespace qm03app::test;
 
 namespace {
-
-QStringList valueTexts(const WindowMain& w) {
-    QStringList texts;
-    for (QLabel* label : w.valueLabels()) texts << label->text();
-    return texts;
-}
-
-QStringList fileLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-}
 
 // The simulator's steady telemetry as the page shows it.
 const QStringList steadyTexts = {
