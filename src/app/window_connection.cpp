@@ -20,6 +20,8 @@ QList<PortDevice> presentDevices(const WindowEnvironment& env) {
     return devices;
 }
 
+const QString openFailedText = QStringLiteral("The serial connection could not be opened.");
+
 }  // namespace
 
 void WindowMain::PortListUpdater_Action() {
@@ -60,8 +62,7 @@ void WindowMain::ConnectButton_Action() {
     const QList<PortDevice> devices = presentDevices(env_);
     const int row = SerialPortsPopupMenu->currentIndex();
     if (row < 0 || row >= devices.size()) {
-        env_.messages.showMessage(QStringLiteral("The serial connection could not be opened."),
-                                  QStringLiteral("The selected serial device is no longer present."));
+        env_.messages.showMessage(openFailedText, QStringLiteral("The selected serial device is no longer present."));
         return;
     }
     SerialConnection1.setDevice(devices[row].path);
@@ -69,8 +70,7 @@ void WindowMain::ConnectButton_Action() {
 
     SerialConnection1.setBaudRate(57600);
     if (!SerialConnection1.open()) {
-        env_.messages.showMessage(QStringLiteral("The serial connection could not be opened."),
-                                  SerialConnection1.errorString());
+        env_.messages.showMessage(openFailedText, SerialConnection1.errorString());
         return;
     }
     ConnectButton->setText(QStringLiteral("Disconnect"));

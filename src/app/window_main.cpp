@@ -135,17 +135,19 @@ bool WindowMain::Label3_MouseDown() {
     return false;
 }
 
-void WindowMain::Label3_MouseEnter() {
-    QFont font = Label3->font();
-    font.setUnderline(true);
-    Label3->setFont(font);
+namespace {
+
+void setUnderline(QLabel* label, bool underline) {
+    QFont font = label->font();
+    font.setUnderline(underline);
+    label->setFont(font);
 }
 
-void WindowMain::Label3_MouseExit() {
-    QFont font = Label3->font();
-    font.setUnderline(false);
-    Label3->setFont(font);
-}
+}  // namespace
+
+void WindowMain::Label3_MouseEnter() { setUnderline(Label3, true); }
+
+void WindowMain::Label3_MouseExit() { setUnderline(Label3, false); }
 
 void WindowMain::Event_Open() {}
 

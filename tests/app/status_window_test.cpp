@@ -25,14 +25,6 @@ namespace {
 
 QString cell(const WindowMain& w, int row, int column) { return w.Listbox1->item(row, column)->text(); }
 
-// Connected over a pseudo-terminal that stays silent unless the test writes to it.
-void connectSilently(Harness& h) {
-    h.window.PortListUpdater_Action();
-    h.window.ConnectButton->click();
-    QVERIFY(h.window.isConnected());
-    h.window.TempoSettings.stop();
-}
-
 }  // namespace
 
 class StatusWindowTest : public QObject {

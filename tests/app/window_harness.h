@@ -8,6 +8,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <QPushButton>
+
 #include "app/window_main.h"
 #include "app_fakes.h"
 
@@ -36,6 +38,15 @@ struct Harness {
     qm03::ResourcesFolder resources;
     WindowMain window;
 };
+
+// Lists the ports and connects to the selected one; the settling timer is stopped so
+// that no settings read starts behind the test's back.
+inline void connectSilently(Harness& h) {
+    h.window.PortListUpdater_Action();
+    h.window.ConnectButton->click();
+    QVERIFY(h.window.isConnected());
+    h.window.TempoSettings.stop();
+}
 
 // The far end of a serial line: the test writes what the converter would send.
 class PseudoTerminal {

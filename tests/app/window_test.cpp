@@ -368,10 +368,7 @@ void WindowTest::silentRateFallsBackTo9600() {
     QVERIFY(line.ok());
     Harness h({line.path()});
     WindowMain& w = h.window;
-    w.PortListUpdater_Action();
-    w.ConnectButton->click();
-    QVERIFY(w.isConnected());
-    w.TempoSettings.stop();
+    connectSilently(h);
 
     // Bytes but no frame: they wait for more, and link steps keep running.
     h.clock.advanceMilliseconds(2500);
