@@ -32,7 +32,7 @@ void BM_ReceiveFrames(benchmark::State& state) {
     std::vector<std::uint8_t> burst;
     for (int i = 0; i < cycles; ++i) burst.insert(burst.end(), cycle.begin(), cycle.end());
     LinkFixture f;
-    f.window.rawDataSelected = state.range(1) != 0;
+    f.link.logReceivedFrames = state.range(1) != 0;
     std::int64_t frames = 0;
     for (auto _ : state) {
         f.port.feed(burst);

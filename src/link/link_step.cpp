@@ -32,22 +32,22 @@ void sendPendingRequest(ConverterRecord& record, LinkContext& link) {
 
 }  // namespace
 
-bool Update_RS232_State_Machine(ConverterRecord& record, LinkContext& link) {
+LinkStepResult Update_RS232_State_Machine(ConverterRecord& record, LinkContext& link) {
+    LinkStepResult result;
     if (baudFallbackDue(record, link.port.baudRate(), link.clock.microseconds())) {
         link.port.reopenAt(9600);
-        link.window.restartSettlingTimer();
+        result.fellBackTo9600 = true;
     }
-    link.window.setBaudRateLabel(baudRateLabel(link.port.baudRate()));
 
     const std::size_t terminator = terminatorPosition(link.port.peekAll());
 
-    std::size_t taken = 0;
-    if (record.StatutRS232 == 0) taken += extractHeader(record, link.port, terminator, link.frameLog);
-    if (record.StatutRS232 == 2) taken += extractRest(record, link.port);
+    if (record.StatutRS232 == 0) result.bytesTaken += extractHeader(record, link.port, terminator, link.frameLog);
+    if (record.StatutRS232 == 2) result.bytesTaken += extractRest(record, link.port);
     if (record.StatutRS232 == 3) {
         const std::int64_t nowUs = link.clock.microseconds();
         decodeTrameRS232(record, nowUs / 1000);
-        if (link.window.rawDataTabSelected()) {
+        result.frameDecoded = true;
+        if (link.logReceivedFrames) {
             const auto size = static_cast<std::size_t>(record.TrameBufferSize);
             const double sinceData = static_cast<double>(nowUs) / 1000.0 - static_cast<double>(record.timeLastDataQM);
             link.frameLog.putReceivedAtTop(receivedFrameEntry(std::span(record.TrameBuffer.data(), size), sinceData));
@@ -55,19 +55,24 @@ bool Update_RS232_State_Machine(ConverterRecord& record, LinkContext& link) {
         record.StatutRS232 = 4;
     }
     if (record.StatutRS232 == 4) record.StatutRS232 = record.emissionRequest ? 5 : 0;
-    if (record.StatutRS232 == 5) sendPendingRequest(record, link);
-
-    return taken > 0;
+    if (record.StatutRS232 == 5) {
+        sendPendingRequest(record, link);
+        result.requestSent = true;
+    }
+    return result;
 }
 
-int runReceptionTick(ConverterRecord& record, LinkContext& link, int maxSteps) {
-    int steps = 0;
-    while (steps < maxSteps) {
-        ++steps;
-        const bool took = Update_RS232_State_Machine(record, link);
-        if (!took || link.port.bytesAvailable() == 0) break;
+ReceptionTickResult runReceptionTick(ConverterRecord& record, LinkContext& link, int maxSteps) {
+    ReceptionTickResult tick;
+    while (tick.steps < maxSteps) {
+        ++tick.steps;
+        const LinkStepResult step = Update_RS232_State_Machine(record, link);
+        tick.framesDecoded += step.frameDecoded ? 1 : 0;
+        tick.fellBackTo9600 = tick.fellBackTo9600 || step.fellBackTo9600;
+        tick.requestsSent += step.requestSent ? 1 : 0;
+        if (step.bytesTaken == 0 || link.port.bytesAvailable() == 0) break;
     }
-    return steps;
+    return tick;
 }
 
 }  // namespace qm03

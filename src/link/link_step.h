@@ -22,21 +22,28 @@ public:
     virtual void reopenAt(int baud) = 0;
 };
 
-// What the link step needs from the window.
-class LinkWindow {
-public:
-    virtual ~LinkWindow() = default;
-    virtual bool rawDataTabSelected() const = 0;
-    // Starts the 5500 ms settling timer again (single shot).
-    virtual void restartSettlingTimer() = 0;
-    virtual void setBaudRateLabel(const std::string& text) = 0;
-};
-
 struct LinkContext {
     SerialLink& port;
     const Clock& clock;
     FrameLog& frameLog;
-    LinkWindow& window;
+    // Received frames go into the frame log only while someone is looking at it.
+    bool logReceivedFrames = false;
+};
+
+// What one link step did; the caller decides what to show and which timers to restart.
+struct LinkStepResult {
+    std::size_t bytesTaken = 0;
+    bool frameDecoded = false;
+    bool fellBackTo9600 = false;  // the port was reopened at 9600 baud
+    bool requestSent = false;
+};
+
+// What a reception tick did, summed over its steps.
+struct ReceptionTickResult {
+    int steps = 0;
+    int framesDecoded = 0;
+    bool fellBackTo9600 = false;
+    int requestsSent = 0;
 };
 
 // "BaudRate : 57600bps"
@@ -46,11 +53,11 @@ std::string baudRateLabel(int baud);
 // data frame and less than 20000 ms since connecting.
 bool baudFallbackDue(const ConverterRecord& record, int baud, std::int64_t nowMicroseconds);
 
-// One link step. Returns true when it took bytes from the receive queue.
-bool Update_RS232_State_Machine(ConverterRecord& record, LinkContext& link);
+// One link step: the baud fallback, at most one frame in, at most one request out.
+LinkStepResult Update_RS232_State_Machine(ConverterRecord& record, LinkContext& link);
 
 // The reception tick's body: link steps one after another while the previous one took
-// bytes and bytes remain, at most `maxSteps`. Returns the number of steps run.
-int runReceptionTick(ConverterRecord& record, LinkContext& link, int maxSteps = 64);
+// bytes and bytes remain, at most `maxSteps`.
+ReceptionTickResult runReceptionTick(ConverterRecord& record, LinkContext& link, int maxSteps = 64);
 
 }  // namespace qm03

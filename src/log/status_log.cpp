@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <vector>
+
+#include "display/raw_table.h"
 #include "link/requests.h"
 #include "log/csv_lines.h"
 
@@ -56,29 +59,44 @@ bool writeAll(int fd, std::string_view text) {
 
 }  // namespace
 
-void StatusLog::tick(const StatusLogInputs& in, ConverterRecord& record, const Clock& clock,
-                     const ValueTexts& valueTexts) {
-    if (!in.connected) return;
+namespace {
+
+std::vector<std::string> rowNames() {
+    const auto names = rawRowNames();
+    return {names.begin(), names.end()};
+}
+
+}  // namespace
+
+LogTickResult StatusLog::tick(const StatusLogInputs& in, ConverterRecord& record, const Clock& clock) {
+    LogTickResult result;
+    if (!in.connected) return result;
     const double nowMs = static_cast<double>(clock.microseconds()) / 1000.0;
     if (nowMs - static_cast<double>(record.timeLastDataQM) > kSilenceBeforeNoDataMs) {
         stopDataConverter(record);
+        result.markedNoData = true;
     }
-    if (!in.recordTicked || in.documentsFolder.empty()) return;
+    if (!in.recordTicked || in.documentsFolder.empty()) return result;
 
+    const bool lineDue = in.now.timeOfDay != timeStampLastLog_;
     const std::string name = csvFileName(in.now.year, in.now.month, in.now.day, in.portPosition);
-    if (!append(joinPath(in.documentsFolder, name), in, valueTexts)) reportWriteError();
+    if (!append(joinPath(in.documentsFolder, name), in, record)) {
+        result.write = LogWrite::Failed;
+    } else if (lineDue) {
+        result.write = LogWrite::Written;
+    }
+    return result;
 }
 
 // Header (when the file is new or still empty) and data line go out in one write
 // loop; whatever fails, the file is cut back to its size before the attempt, so it
 // never holds half a line and nothing written before is touched.
-bool StatusLog::append(const std::string& path, const StatusLogInputs& in,
-                       const ValueTexts& valueTexts) {
+bool StatusLog::append(const std::string& path, const StatusLogInputs& in, const ConverterRecord& record) {
     const bool lineDue = in.now.timeOfDay != timeStampLastLog_;
     std::string line;
     if (lineDue) {
-        const std::vector<std::string> values = valueTexts ? valueTexts() : std::vector<std::string>{};
-        line = csvDataLine(in.now.timeOfDay, values) + "\n";
+        const RawTableCells cells = rawTableCells(record);
+        line = csvDataLine(in.now.timeOfDay, cells.converted) + "\n";
     }
 
     if (!ensureFolder(in.documentsFolder)) return false;
@@ -90,7 +108,7 @@ bool StatusLog::append(const std::string& path, const StatusLogInputs& in,
     if (ok) {
         // An empty file is one whose header never made it (a failed or cut-short first
         // write); it gets the header now rather than staying headerless.
-        std::string text = st.st_size == 0 ? csvHeaderLine(in.names, in.factoryMode) + "\n" : "";
+        std::string text = st.st_size == 0 ? csvHeaderLine(rowNames(), in.factoryMode) + "\n" : "";
         text += line;
         ok = writeAll(fd, text);
         if (!ok) (void)::ftruncate(fd, st.st_size);
@@ -98,18 +116,6 @@ bool StatusLog::append(const std::string& path, const StatusLogInputs& in,
     if (::close(fd) != 0) ok = false;
     if (ok && lineDue) timeStampLastLog_ = in.now.timeOfDay;
     return ok;
-}
-
-// Qt runs timers inside a modal box's loop; a tick failing while the box is open
-// must not stack a second box on top of it.
-void StatusLog::reportWriteError() {
-    if (messageOpen_) return;
-    messageOpen_ = true;
-    struct ClearOnReturn {
-        bool& flag;
-        ~ClearOnReturn() { flag = false; }
-    } clear{messageOpen_};
-    box_.show(std::string(kLogWriteErrorText));
 }
 
 }  // namespace qm03

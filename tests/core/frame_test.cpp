@@ -146,11 +146,11 @@ TEST(Decoder, NoDataMarkerIsReplacedFrameTypeByFrameType) {
 TEST(Extraction, BackToBackFramesOnePerStepInOrder) {
     LinkFixture f;
     f.port.feed({0x1D, 0x02, 0x00, 0x01, 0x0A, 0x0D, 0x1E, 0x02, 0x00, 0x02, 0x0A, 0x0D});
-    EXPECT_TRUE(f.step());
+    EXPECT_TRUE(f.step().bytesTaken > 0);
     EXPECT_EQ(f.record.SYS_NoEnsembleUS, 1);
     EXPECT_EQ(f.record.SYS_NoFilleUS, 0);
     EXPECT_EQ(f.port.bytesAvailable(), 6u);
-    EXPECT_TRUE(f.step());
+    EXPECT_TRUE(f.step().bytesTaken > 0);
     EXPECT_EQ(f.record.SYS_NoFilleUS, 2);
     EXPECT_EQ(f.record.StatutRS232, 0);
 }
@@ -158,11 +158,11 @@ TEST(Extraction, BackToBackFramesOnePerStepInOrder) {
 TEST(Extraction, StrayByteBlocksUntilMoreThan20ThenAllIsDiscarded) {
     LinkFixture f;
     f.port.feed({0xFF, 0x05, 0x08, 0x30, 0x39, 0x2E, 0xE0, 0x03, 0xE8, 0x00, 0x64, 0x0A, 0x0D});
-    EXPECT_FALSE(f.step());
+    EXPECT_FALSE(f.step().bytesTaken > 0);
     EXPECT_EQ(f.port.bytesAvailable(), 13u);
     // Eight more bytes: 21 waiting, the first terminator still at position 12.
     f.port.feed({0x05, 0x08, 0x30, 0x39, 0x2E, 0xE0, 0x03, 0xE8});
-    EXPECT_TRUE(f.step());
+    EXPECT_TRUE(f.step().bytesTaken > 0);
     EXPECT_EQ(f.port.bytesAvailable(), 0u);
     EXPECT_EQ(f.record.CHA_VChargeBatt1US, 0);
     EXPECT_EQ(f.log.text(), " junk1:FF050830392EE003E800640A0D050830392EE003E8\nposition :11\n");
@@ -171,10 +171,10 @@ TEST(Extraction, StrayByteBlocksUntilMoreThan20ThenAllIsDiscarded) {
 TEST(Extraction, ExactlyTwentyBytesWithoutFrameWait) {
     LinkFixture f;
     f.port.feed(std::vector<std::uint8_t>(20, 0x55));
-    EXPECT_FALSE(f.step());
+    EXPECT_FALSE(f.step().bytesTaken > 0);
     EXPECT_EQ(f.port.bytesAvailable(), 20u);
     f.port.feed({0x55});
-    EXPECT_TRUE(f.step());
+    EXPECT_TRUE(f.step().bytesTaken > 0);
     EXPECT_EQ(f.port.bytesAvailable(), 0u);
     EXPECT_NE(f.log.text().find("position :-1\n"), std::string::npos) << "no terminator at all";
 }
@@ -182,17 +182,17 @@ TEST(Extraction, ExactlyTwentyBytesWithoutFrameWait) {
 TEST(Extraction, BadLengthCostsTwoBytes) {
     LinkFixture f;
     f.port.feed({0x07, 0x03, 0x11, 0x22, 0x0A, 0x0D});
-    EXPECT_TRUE(f.step());
+    EXPECT_TRUE(f.step().bytesTaken > 0);
     EXPECT_EQ(f.record.StatutRS232, 0);
     EXPECT_EQ(f.port.peekAll(), (std::vector<std::uint8_t>{0x11, 0x22, 0x0A, 0x0D}));
-    EXPECT_FALSE(f.step()) << "terminator now at position 3: wait";
+    EXPECT_FALSE(f.step().bytesTaken > 0) << "terminator now at position 3: wait";
     EXPECT_EQ(f.port.bytesAvailable(), 4u);
 }
 
 TEST(Extraction, LoneReadRequestIsNeverTaken) {
     LinkFixture f;
     f.port.feed({0x04, 0x00, 0x0A, 0x0D});
-    EXPECT_FALSE(f.step());
+    EXPECT_FALSE(f.step().bytesTaken > 0);
     EXPECT_EQ(f.port.bytesAvailable(), 4u);
 }
 
@@ -201,7 +201,7 @@ TEST(Extraction, HeaderLengthWinsOverTerminatorPosition) {
     // with the header's length and missing bytes read as 0.
     LinkFixture f;
     f.port.feed({0x05, 0x08, 0x30, 0x39, 0x0A, 0x0D});
-    EXPECT_TRUE(f.step());
+    EXPECT_TRUE(f.step().bytesTaken > 0);
     EXPECT_EQ(f.port.bytesAvailable(), 0u);
     EXPECT_EQ(f.record.TrameBufferSize, 12);
     EXPECT_EQ(f.record.CHA_VChargeBatt1US, 0x3039);

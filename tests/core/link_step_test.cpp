@@ -14,7 +14,11 @@ TEST(LinkStep, PendingRequestGoesOutRightAfterAFrame) {
     LinkFixture f;
     lectureEEPROM(f.record, 29);
     f.port.feed(type5Frame);
-    f.step();
+    const LinkStepResult result = f.step();
+    EXPECT_EQ(result.bytesTaken, 12u);
+    EXPECT_TRUE(result.frameDecoded);
+    EXPECT_TRUE(result.requestSent);
+    EXPECT_FALSE(result.fellBackTo9600);
     ASSERT_EQ(f.port.written.size(), 1u);
     EXPECT_EQ(f.port.written[0], (std::vector<std::uint8_t>{29, 0, 10, 13}));
     EXPECT_FALSE(check_emissionRequest(f.record));
@@ -62,7 +66,7 @@ TEST(LinkStep, ReceivedFrameEntryOnlyWhileRawDataSelected) {
     f.step();
     EXPECT_EQ(f.log.text(), "");
 
-    f.window.rawDataSelected = true;
+    f.link.logReceivedFrames = true;
     f.clock.setMicroseconds(7'000'400);
     f.port.feed({0x06, 0x08, 0x01, 0x02, 0x01, 0x2C, 0x03, 0xE8, 0x04, 0x00, 0x0A, 0x0D});
     f.step();
@@ -79,7 +83,7 @@ TEST(LinkStep, ReceivedEntriesTrimTheLogOthersDoNot) {
     LinkFixture f;
     f.log.setText(std::string(5000, 'x'));
     lectureEEPROM(f.record, 29);
-    f.window.rawDataSelected = true;
+    f.link.logReceivedFrames = true;
     f.port.feed(type5Frame);
     f.step();
     // The sent entry lands after the trim, on top of the 3000 kept characters.
@@ -90,13 +94,19 @@ TEST(LinkStep, ReceivedEntriesTrimTheLogOthersDoNot) {
     EXPECT_EQ(f.log.text().back(), 'x');
 }
 
-TEST(LinkStep, BaudLabelShowsTheCurrentRate) {
+TEST(LinkStep, BaudLabelText) {
+    EXPECT_EQ(baudRateLabel(57600), "BaudRate : 57600bps");
+    EXPECT_EQ(baudRateLabel(9600), "BaudRate : 9600bps");
+}
+
+TEST(LinkStep, BytesWithoutAFrameAreNeitherDecodedNorAnswered) {
     LinkFixture f;
-    f.step();
-    EXPECT_EQ(f.window.baudLabel, "BaudRate : 57600bps");
-    f.port.baud = 9600;
-    f.step();
-    EXPECT_EQ(f.window.baudLabel, "BaudRate : 9600bps");
+    lectureEEPROM(f.record, 29);
+    f.port.feed({0x07, 0x03, 0x11, 0x22, 0x0A, 0x0D});  // header with an unknown length
+    const LinkStepResult result = f.step();
+    EXPECT_EQ(result.bytesTaken, 2u);
+    EXPECT_FALSE(result.frameDecoded);
+    EXPECT_FALSE(result.requestSent);
 }
 
 // Connect at `connectMs`, as the Connect button does.
@@ -122,12 +132,10 @@ TEST(BaudFallback, Window) {
         connectAt(f, 100'000);
         f.clock.setMicroseconds(100'000'000 + c.sinceConnectUs);
         f.port.feed({0x55});
-        f.step();
+        const LinkStepResult result = f.step();
         EXPECT_EQ(f.port.reopenCount, c.fallsBack ? 1 : 0) << c.name;
-        EXPECT_EQ(f.window.settlingRestarts, c.fallsBack ? 1 : 0) << c.name;
-        if (c.fallsBack) {
-            EXPECT_EQ(f.window.baudLabel, "BaudRate : 9600bps") << c.name;
-        }
+        EXPECT_EQ(result.fellBackTo9600, c.fallsBack) << c.name;
+        EXPECT_EQ(f.port.baud, c.fallsBack ? 9600 : 57600) << c.name;
     }
 }
 
@@ -152,10 +160,11 @@ TEST(BaudFallback, OncePerConnectionAndNotWhileDataFlows) {
 
 TEST(ReceptionTick, DrainsABacklogInOrderAndLeavesAPartialFrame) {
     LinkFixture f;
-    f.window.rawDataSelected = true;
+    f.link.logReceivedFrames = true;
     for (int i = 0; i < 10; ++i) f.port.feed({0x1D, 0x02, 0x00, i, 0x0A, 0x0D});
     f.port.feed({0x05, 0x08, 0x30});
-    runReceptionTick(f.record, f.link);
+    const ReceptionTickResult tick = runReceptionTick(f.record, f.link);
+    EXPECT_EQ(tick.framesDecoded, 10);
     EXPECT_EQ(f.record.SYS_NoEnsembleUS, 9);
     EXPECT_EQ(f.port.bytesAvailable(), 3u);
     // Newest first: the last frame's entry is on top, the first one's at the bottom.
@@ -166,7 +175,7 @@ TEST(ReceptionTick, DrainsABacklogInOrderAndLeavesAPartialFrame) {
 TEST(ReceptionTick, StopsAtTheStepLimit) {
     LinkFixture f;
     for (int i = 0; i < 100; ++i) f.port.feed({0x1D, 0x02, 0x00, 0x01, 0x0A, 0x0D});
-    EXPECT_EQ(runReceptionTick(f.record, f.link), 64);
+    EXPECT_EQ(runReceptionTick(f.record, f.link).steps, 64);
     EXPECT_EQ(f.port.bytesAvailable(), 36u * 6);
 }
 
@@ -174,7 +183,9 @@ TEST(ReceptionTick, SendsAtMostOneRequestPerFrame) {
     LinkFixture f;
     lectureEEPROM(f.record, 29);
     for (int i = 0; i < 5; ++i) f.port.feed(type5Frame);
-    runReceptionTick(f.record, f.link);
+    const ReceptionTickResult tick = runReceptionTick(f.record, f.link);
+    EXPECT_EQ(tick.requestsSent, 1);
+    EXPECT_EQ(tick.framesDecoded, 5);
     EXPECT_EQ(f.port.written.size(), 1u);
     EXPECT_EQ(f.port.bytesAvailable(), 0u);
 }

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
 
 #include "common/clock.h"
+#include "display/raw_table.h"
 #include "link/record.h"
 #include "log/csv_lines.h"
 #include "log/status_log.h"
@@ -19,18 +19,6 @@ namespace qm03 {
 namespace {
 
 namespace fs = std::filesystem;
-
-class CountingBox : public LogMessageBox {
-public:
-    void show(const std::string& text) override {
-        ++shown;
-        lastText = text;
-        if (whileOpen) whileOpen();
-    }
-    int shown = 0;
-    std::string lastText;
-    std::function<void()> whileOpen;  // runs as a timer tick inside the modal loop would
-};
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,10 +38,9 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root = pattern;
         documents = root / "Documents";  // missing: the tick creates it
-        for (int row = 0; row < 42; ++row) {
-            names.push_back("name " + std::to_string(row));
-            values.push_back(std::to_string(row) + (row % 2 ? " [V]" : ""));
-        }
+        for (std::string_view name : rawRowNames()) names.emplace_back(name);
+        record.SOU_VBusUL = 12345;  // a row with a unit: the line keeps the blank before it
+        record.SOU_SourceActiveUC = 2;
         clock.setMilliseconds(10'000);
         record.timeLastDataQM = 10'000;
         inputs.connected = true;
@@ -61,49 +48,45 @@ protected:
         inputs.portPosition = 0;
         inputs.now = {2024, 3, 7, "10:00:00"};
         inputs.documentsFolder = documents.string();
-        inputs.names = names;
-    }
+        }
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(root, ec);
     }
 
-    void tick(const std::string& timeOfDay) {
+    LogTickResult tick(const std::string& timeOfDay) {
         inputs.now.timeOfDay = timeOfDay;
-        log.tick(inputs, record, clock, [this] {
-            ++textReads;
-            return values;
-        });
+        const LogTickResult result = log.tick(inputs, record, clock);
+        failures += result.write == LogWrite::Failed ? 1 : 0;
+        return result;
     }
     fs::path todayFile() const { return documents / "2024_03_07_LogNorvane_COM0.csv"; }
     std::string header() const { return csvHeaderLine(names, inputs.factoryMode) + "\n"; }
     std::string line(const std::string& timeOfDay) const {
-        return csvDataLine(timeOfDay, values) + "\n";
+        return csvDataLine(timeOfDay, rawTableCells(record).converted) + "\n";
     }
 
     fs::path root, documents;
-    std::vector<std::string> names, values;
+    std::vector<std::string> names;
     ManualClock clock;
     ConverterRecord record;
-    CountingBox box;
-    StatusLog log{box};
+    StatusLog log;
     StatusLogInputs inputs;
-    int textReads = 0;
+    int failures = 0;
 };
 
 TEST_F(LogStatusLogTest, NewFileGetsHeaderAndFirstLineInOneTick) {
-    tick("10:00:00");
+    EXPECT_EQ(tick("10:00:00").write, LogWrite::Written);
     EXPECT_EQ(readFile(todayFile()), header() + line("10:00:00"));
+    EXPECT_NE(line("10:00:00").find(";12.345 ;"), std::string::npos) << "values come from the record";
     EXPECT_EQ(log.timeStampLastLog(), "10:00:00");
-    EXPECT_EQ(box.shown, 0);
 }
 
 TEST_F(LogStatusLogTest, OneLinePerTimeText) {
     tick("10:00:01");
-    tick("10:00:01");
+    EXPECT_EQ(tick("10:00:01").write, LogWrite::Nothing);
     tick("10:00:02");
     EXPECT_EQ(readFile(todayFile()), header() + line("10:00:01") + line("10:00:02"));
-    EXPECT_EQ(textReads, 2);  // the table is read only when a line is due
 }
 
 TEST_F(LogStatusLogTest, NewDayStartsNewFileAndLeavesOldOne) {
@@ -147,10 +130,8 @@ TEST_F(LogStatusLogTest, NothingWrittenWhenSilentOrIdle) {
         inputs.connected = c.connected;
         inputs.recordTicked = c.recordTicked;
         inputs.documentsFolder = c.documents ? c.documents : documents.string();
-        tick("10:00:00");
+        EXPECT_EQ(tick("10:00:00").write, LogWrite::Nothing) << c.name;
         EXPECT_FALSE(fs::exists(documents)) << c.name;
-        EXPECT_EQ(box.shown, 0) << c.name;
-        EXPECT_EQ(textReads, 0) << c.name;
     }
 }
 
@@ -174,52 +155,32 @@ TEST_F(LogStatusLogTest, DataWatch) {
         inputs.connected = c.connected;
         inputs.recordTicked = c.recordTicked;
         clock.setMicroseconds(c.nowMicroseconds);
-        tick("10:00:00");
+        EXPECT_EQ(tick("10:00:00").markedNoData, c.marked) << c.name;
         EXPECT_EQ(record.SOU_FHydroUS, c.marked ? -1 : 5) << c.name;
         EXPECT_EQ(record.DEF_DefautAlarmeLedUC, c.marked ? -1 : 5) << c.name;
     }
 }
 
-TEST_F(LogStatusLogTest, WatchRunsBeforeTheTableIsRead) {
+TEST_F(LogStatusLogTest, TheLineAlreadyShowsTheMarkerOfItsOwnTick) {
     clock.setMilliseconds(20'000);
-    record.SOU_FHydroUS = 5;
-    std::int64_t seenByReader = 0;
-    log.tick(inputs, record, clock, [&] {
-        seenByReader = record.SOU_FHydroUS;
-        return values;
-    });
-    EXPECT_EQ(seenByReader, -1);
+    tick("10:00:00");
+    EXPECT_EQ(readFile(todayFile()), header() + line("10:00:00"));
+    EXPECT_NE(line("10:00:00").find(";-1;"), std::string::npos);
 }
 
-TEST_F(LogStatusLogTest, UnwritableFolderShowsMessageOnEveryTick) {
+TEST_F(LogStatusLogTest, UnwritableFolderFailsOnEveryTick) {
     // A regular file where the folder should be fails even for root, unlike chmod.
     writeFile(documents, "not a folder");
-    tick("10:00:00");
-    EXPECT_EQ(box.shown, 1);
-    EXPECT_EQ(box.lastText, "Unable to write to Log file");
-    tick("10:00:01");
-    EXPECT_EQ(box.shown, 2);
+    EXPECT_EQ(tick("10:00:00").write, LogWrite::Failed);
+    EXPECT_EQ(tick("10:00:01").write, LogWrite::Failed);
     EXPECT_EQ(log.timeStampLastLog(), "00:00:00");
 }
 
 TEST_F(LogStatusLogTest, FailedWriteIsReported) {
     fs::create_directories(documents);
     fs::create_symlink("/dev/full", todayFile());
-    tick("10:00:00");
-    EXPECT_EQ(box.shown, 1);
+    EXPECT_EQ(tick("10:00:00").write, LogWrite::Failed);
     EXPECT_EQ(log.timeStampLastLog(), "00:00:00");
-}
-
-TEST_F(LogStatusLogTest, NoSecondMessageWhileOneIsOpen) {
-    writeFile(documents, "not a folder");
-    box.whileOpen = [this] {
-        box.whileOpen = nullptr;
-        tick("10:00:01");  // a timer tick run by the modal loop
-    };
-    tick("10:00:00");
-    EXPECT_EQ(box.shown, 1);
-    tick("10:00:02");  // the box has been closed: the next failure is shown again
-    EXPECT_EQ(box.shown, 2);
 }
 
 // A file size limit makes the write stop part way; the file must be cut back.
@@ -257,19 +218,16 @@ TEST_F(LogStatusLogTest, ShortWriteLeavesNoPartialLineAndIsRetried) {
         fs::create_directories(documents);
         if (c.existing) writeFile(todayFile(), c.existing);
         const std::string before = c.existing ? c.existing : "";
-        StatusLog fresh{box};
-        box.shown = 0;
+        StatusLog fresh;
+        inputs.now.timeOfDay = "10:00:00";
         {
             FileSizeLimit limit(before.size() + 10);
-            inputs.now.timeOfDay = "10:00:00";
-            fresh.tick(inputs, record, clock, [this] { return values; });
+            EXPECT_EQ(fresh.tick(inputs, record, clock).write, LogWrite::Failed) << c.name;
         }
-        EXPECT_EQ(box.shown, 1) << c.name;
         EXPECT_EQ(readFile(todayFile()), before) << c.name;
         EXPECT_EQ(fresh.timeStampLastLog(), "00:00:00") << c.name;
 
-        fresh.tick(inputs, record, clock, [this] { return values; });
-        EXPECT_EQ(box.shown, 1) << c.name;
+        EXPECT_EQ(fresh.tick(inputs, record, clock).write, LogWrite::Written) << c.name;
         EXPECT_EQ(readFile(todayFile()), c.afterRetry) << c.name;
     }
 }

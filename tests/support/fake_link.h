@@ -1,5 +1,5 @@
 // Test doubles for the link: a port backed by a byte deque that records what was
-// written and reopened, and a window that answers the link's questions.
+// written and reopened.
 #pragma once
 
 #include <algorithm>
@@ -40,27 +40,15 @@ public:
     int reopenCount = 0;
 };
 
-class FakeLinkWindow : public LinkWindow {
-public:
-    bool rawDataTabSelected() const override { return rawDataSelected; }
-    void restartSettlingTimer() override { ++settlingRestarts; }
-    void setBaudRateLabel(const std::string& text) override { baudLabel = text; }
-
-    bool rawDataSelected = false;
-    int settlingRestarts = 0;
-    std::string baudLabel;
-};
-
-// A port, clock, log and window wired into one LinkContext.
+// A port, clock and log wired into one LinkContext.
 struct LinkFixture {
     FakePort port;
     ManualClock clock;
     FrameLogText log;
-    FakeLinkWindow window;
-    LinkContext link{port, clock, log, window};
+    LinkContext link{port, clock, log};
     ConverterRecord record;
 
-    bool step() { return Update_RS232_State_Machine(record, link); }
+    LinkStepResult step() { return Update_RS232_State_Machine(record, link); }
 };
 
 }  // namespace qm03::test
