@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/frame_layouts.h"
+
 namespace qm03 {
 
 std::size_t terminatorPosition(const std::vector<std::uint8_t>& bytes) {
@@ -64,77 +66,30 @@ std::int64_t word(const ConverterRecord& r, std::size_t high) {
     return r.TrameBuffer[high] * 256 + r.TrameBuffer[high + 1];
 }
 
-void decodeData(ConverterRecord& r) {
+std::int64_t slotValue(const ConverterRecord& r, const FrameLayout& layout, const FieldSlot& slot) {
     const auto& b = r.TrameBuffer;
-    const std::int64_t length = b[1];
-    switch (b[0]) {
-    case 0:
-        r.SOU_FHydroUS = word(r, 2);
-        r.SOU_VHydroUS = word(r, 4);
-        r.SOU_CdeHydroUC = b[6];
-        r.SOU_PBusTheoriqueUS = word(r, 7);
+    std::int64_t value = slot.width == FieldWidth::Word ? word(r, slot.offset) : b[slot.offset];
+    switch (slot.rule) {
+    case FieldRule::None:
         break;
-    case 1:
-        if (length == 16) break;
-        r.ProtocoleVersion = length == 7 ? "V1" : "V2";
-        r.SOU_VBusUL = word(r, 2);
-        if (length == 8) r.SOU_VBusUL += (b[9] >> 1) * 65536;
-        r.SOU_IBusUS = word(r, 4);
-        r.SOU_SourceActiveUC = b[6];
-        r.SOU_PBusUS = word(r, 7);
+    case FieldRule::Bit17FromB9Bit0:
+        if (layout.carriesBit17) value += (b[bit17Offset] & 1) * 65536;
         break;
-    case 2:
-        if (length == 16) break;
-        r.ProtocoleVersion = length == 7 ? "V1" : "V2";
-        r.SOU_VPanneauUL = word(r, 2);
-        r.SOU_CdePanneauUC = b[4];
-        r.CHA_ConsigneVbusUL = word(r, 5);
-        r.SOU_DispersionPBusUS = word(r, 7);
-        if (length == 8) {
-            r.SOU_VPanneauUL += (b[9] & 1) * 65536;
-            r.CHA_ConsigneVbusUL += (b[9] >> 1) * 65536;
-        }
+    case FieldRule::Bit17FromB9High:
+        if (layout.carriesBit17) value += (b[bit17Offset] >> 1) * 65536;
         break;
-    case 3:
-        r.CHA_PWMFbIn1US = word(r, 2) * (r.ProtocoleVersion == "V2" ? 2 : 1);
-        r.CHA_PWMFbOut1US = word(r, 4);
-        r.CHA_PWMMonOut1US = word(r, 6);
-        r.CHA_VMonOut1US = word(r, 8);
+    case FieldRule::DoubledUnderV2:
+        if (r.ProtocoleVersion == "V2") value *= 2;
         break;
-    case 4:
-        r.CHA_PWMFbIn2US = word(r, 2) * (r.ProtocoleVersion == "V2" ? 2 : 1);
-        r.CHA_PWMFbOut2US = word(r, 4);
-        r.CHA_PWMMonOut2US = word(r, 6);
-        r.CHA_VMonOut2US = word(r, 8);
-        break;
-    case 5:
-        r.CHA_VChargeBatt1US = word(r, 2);
-        r.CHA_VChargeBatt2US = word(r, 4);
-        r.CHA_IChargeBatt1US = word(r, 6);
-        r.CHA_IChargeBatt2US = word(r, 8);
-        break;
-    case 6:
-        r.CHA_SignauxSRVOUC = b[2];
-        r.SOU_TypeBatterieUC = b[3];
-        r.SYS_TBoitierUS = word(r, 4);
-        r.SYS_Calib14US = word(r, 6);
-        r.SYS_Calib34US = word(r, 8);
-        break;
-    case 7:
-        r.CHA_VChargeUS = word(r, 2);
-        r.CHA_VDebutChargeUS = word(r, 4);
-        r.CHA_CompteurChargeUS = word(r, 6);
-        r.CHA_CdeChargeurUC = b[8];
-        r.CHA_ChargeMonitorUC = b[9];
-        break;
-    case 8:
-        for (std::size_t i = 0; i < r.DEF_DefautUC.size(); ++i) r.DEF_DefautUC[i] = b[2 + i];
-        r.COM_EtatLEDChargeUC = b[8];
-        r.DEF_DefautAlarmeLedUC = b[9];
-        break;
-    default:
-        break;  // types 9 and above: the time stamp alone
     }
+    return value;
+}
+
+void decodeData(ConverterRecord& r) {
+    const FrameLayout* layout = findFrameLayout(r.TrameBuffer[0], r.TrameBuffer[1]);
+    if (!layout) return;  // the time stamp alone
+    if (!layout->protocolVersion.empty()) r.ProtocoleVersion = layout->protocolVersion;
+    for (const FieldSlot& slot : layout->fields) slot.field.write(r, slotValue(r, *layout, slot));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "link/requests.h"
 
+#include "link/frame_layouts.h"
+
 namespace qm03 {
 
 void lectureEEPROM(ConverterRecord& record, i64 address) {
@@ -26,22 +28,8 @@ void ecritureEEPROM(ConverterRecord& record, i64 address, i64 value) {
 
 bool check_emissionRequest(const ConverterRecord& record) { return record.emissionRequest; }
 
-void stopDataConverter(ConverterRecord& r) {
-    for (i64* field : {&r.SOU_FHydroUS, &r.SOU_VHydroUS, &r.SOU_CdeHydroUC, &r.SOU_PBusTheoriqueUS,
-                       &r.SOU_VBusUL, &r.SOU_IBusUS, &r.SOU_SourceActiveUC, &r.SOU_PBusUS,
-                       &r.SOU_VPanneauUL, &r.SOU_CdePanneauUC, &r.CHA_ConsigneVbusUL,
-                       &r.SOU_DispersionPBusUS, &r.CHA_PWMFbIn1US, &r.CHA_PWMFbOut1US,
-                       &r.CHA_PWMMonOut1US, &r.CHA_VMonOut1US, &r.CHA_PWMFbIn2US, &r.CHA_PWMFbOut2US,
-                       &r.CHA_PWMMonOut2US, &r.CHA_VMonOut2US, &r.CHA_VChargeBatt1US,
-                       &r.CHA_VChargeBatt2US, &r.CHA_IChargeBatt1US, &r.CHA_IChargeBatt2US,
-                       &r.CHA_SignauxSRVOUC, &r.SOU_TypeBatterieUC, &r.SYS_TBoitierUS, &r.SYS_Calib14US,
-                       &r.SYS_Calib34US, &r.CHA_VChargeUS, &r.CHA_VDebutChargeUS,
-                       &r.CHA_CompteurChargeUS, &r.CHA_CdeChargeurUC, &r.CHA_ChargeMonitorUC}) {
-        *field = -1;
-    }
-    r.DEF_DefautUC.fill(-1);
-    r.COM_EtatLEDChargeUC = -1;
-    r.DEF_DefautAlarmeLedUC = -1;
+void stopDataConverter(ConverterRecord& record) {
+    for (const FieldRef& field : telemetryFields()) field.write(record, -1);
 }
 
 }  // namespace qm03
