@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "display/indicators.h"
 
@@ -13,6 +14,66 @@ constexpr Rgb red = lampColour::red;
 constexpr Rgb blue = lampColour::blue;
 
 const IndicatorState dark{"", false, red};
+
+constexpr Rgb green = lampColour::green;
+
+struct BitCase {
+    std::size_t indicator;  // the info group reads the alarm-LED byte
+    int bit;
+    const char* text;
+    Rgb colour;
+};
+
+// Every listed bit of every indicator.
+const BitCase kEveryListedBit[] = {
+    {0, 0, "INTERNAL SHORT ;", amber},
+    {0, 1, "OUTPUT DIODE DEFAULT ;", amber},
+    {0, 2, "BRAKE DEFAULT ;", amber},
+    {0, 4, "PP DEFAULT ;", red},
+    {0, 5, "OVERPOWER", red},
+    {1, 0, "SETTINGS CONSISTENCY ;", amber},
+    {1, 1, "SETTINGS INTEGRITY", amber},
+    {2, 0, "WARNING CALIB ;", amber},
+    {2, 1, "CALIBRATION", amber},
+    {3, 0, "CHARGE TO MIN ;", amber},
+    {3, 2, "NO BATT#1 ;", amber},
+    {3, 3, "NO BATT#2 ;", amber},
+    {3, 4, "BATT SHORTED ;", red},
+    {3, 5, "BATT DEFECTIVE ;", red},
+    {3, 6, "BATT VOLTAGE MISMATCH", red},
+    {4, 0, "VOLTAGE LIMITER DEFAULT ;", amber},
+    {4, 1, "OVER TEMPERATURE ;", red},
+    {4, 2, "HYDROGENERATOR DEFAULT ;", amber},
+    {5, 0, "HYDRO HIGH ;", amber},
+    {5, 1, "HYDRO LOW ;", amber},
+    {5, 2, "NO INPUT;", amber},
+    {5, 3, "NO SOURCE ;", amber},
+    {5, 4, "OVERPOWER ", red},
+    {infoIndicator, 0, "ABS volt. reached; ", green},
+    {infoIndicator, 1, "FLOAT volt. reached; ", green},
+    {infoIndicator, 2, "BRAKE ok; ", blue},
+    {infoIndicator, 3, "Overheat; ", red},
+    {infoIndicator, 4, "Generator pb; ", red},
+    {infoIndicator, 5, "clamping voltage (ecreteur) ", red},
+    {infoIndicator, 6, "default; ", red},
+    {infoIndicator, 7, "BRAKE impossible; ", red},
+};
+
+// That bit alone lights its own indicator with its text and colour, and no other.
+TEST(Indicators, EachListedBitAlone) {
+    ASSERT_EQ(std::size(kEveryListedBit), 31u);
+    for (const BitCase& c : kEveryListedBit) {
+        std::array<std::int64_t, 6> faults{};
+        std::int64_t alarm = 0;
+        (c.indicator == infoIndicator ? alarm : faults[c.indicator]) = std::int64_t{1} << c.bit;
+        const auto states = computeIndicators(faults, alarm);
+        const IndicatorState lit{c.text, true, c.colour};
+        for (std::size_t i = 0; i < indicatorCount; ++i) {
+            EXPECT_EQ(states[i], i == c.indicator ? lit : dark)
+                << "indicator " << c.indicator << " bit " << c.bit << ": state of indicator " << i;
+        }
+    }
+}
 
 struct OneByteCase {
     const char* name;

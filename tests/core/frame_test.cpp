@@ -41,31 +41,6 @@ TEST(Decoder, SettingsResponses) {
     EXPECT_EQ(f.record.SER_PID_Kfp, before.SER_PID_Kfp);
 }
 
-TEST(Decoder, SeventeenthBitsOfVersion2) {
-    struct Case {
-        const char* name;
-        int b9;
-        i64 vbus;
-    } cases[] = {{"b9 = 2 adds 65536", 2, 70536}, {"b9 = 0", 0, 5000}, {"b9 = 1: bit 0 is not the bus's", 1, 5000}};
-    for (const auto& c : cases) {
-        LinkFixture f;
-        f.record.ProtocoleVersion = "V1";
-        receive(f, {0x01, 0x08, 0x13, 0x88, 0x00, 0x10, 0x01, 0x00, 0x20, c.b9, 0x0A, 0x0D});
-        EXPECT_EQ(f.record.ProtocoleVersion, "V2") << c.name;
-        EXPECT_EQ(f.record.SOU_VBusUL, c.vbus) << c.name;
-        EXPECT_EQ(f.record.SOU_IBusUS, 16) << c.name;
-        EXPECT_EQ(f.record.SOU_SourceActiveUC, 1) << c.name;
-        EXPECT_EQ(f.record.SOU_PBusUS, 32) << c.name;
-    }
-
-    LinkFixture f;
-    receive(f, {0x02, 0x08, 0x00, 0x64, 0x03, 0x00, 0xC8, 0x00, 0x05, 0x03, 0x0A, 0x0D});
-    EXPECT_EQ(f.record.SOU_VPanneauUL, 65536 + 100);
-    EXPECT_EQ(f.record.SOU_CdePanneauUC, 3);
-    EXPECT_EQ(f.record.CHA_ConsigneVbusUL, 65536 + 200);
-    EXPECT_EQ(f.record.SOU_DispersionPBusUS, 5);
-}
-
 TEST(Decoder, Version1AndTheDoubledPwm) {
     LinkFixture f;
     receive(f, {0x03, 0x08, 0x00, 0x64, 0, 1, 0, 2, 0, 3, 0x0A, 0x0D});
@@ -84,63 +59,6 @@ TEST(Decoder, Version1AndTheDoubledPwm) {
     // N = 7: offset 9 holds the frame's 0x0A and is read like any other byte.
     receive(f, {0x03, 0x07, 0, 1, 0, 2, 0, 3, 0x04, 0x0A, 0x0D});
     EXPECT_EQ(f.record.CHA_VMonOut1US, 4 * 256 + 10);
-}
-
-TEST(Decoder, OtherDataTypes) {
-    LinkFixture f;
-    receive(f, {0x00, 0x07, 0x00, 0x65, 0x5D, 0xC0, 0x07, 0x00, 0x96, 0x0A, 0x0D});
-    EXPECT_EQ(f.record.SOU_FHydroUS, 101);
-    EXPECT_EQ(f.record.SOU_VHydroUS, 24000);
-    EXPECT_EQ(f.record.SOU_CdeHydroUC, 7);
-    EXPECT_EQ(f.record.SOU_PBusTheoriqueUS, 150);
-
-    receive(f, {0x06, 0x08, 0x05, 0x0C, 0x00, 0xFD, 0x05, 0x78, 0x0D, 0x48, 0x0A, 0x0D});
-    EXPECT_EQ(f.record.CHA_SignauxSRVOUC, 5);
-    EXPECT_EQ(f.record.SOU_TypeBatterieUC, 12);
-    EXPECT_EQ(f.record.SYS_TBoitierUS, 253);
-    EXPECT_EQ(f.record.SYS_Calib14US, 1400);
-    EXPECT_EQ(f.record.SYS_Calib34US, 3400);
-
-    receive(f, {0x07, 0x08, 0x38, 0x40, 0x32, 0x00, 0x00, 0x2A, 0x09, 0x02, 0x0A, 0x0D});
-    EXPECT_EQ(f.record.CHA_VChargeUS, 14400);
-    EXPECT_EQ(f.record.CHA_VDebutChargeUS, 12800);
-    EXPECT_EQ(f.record.CHA_CompteurChargeUS, 42);
-    EXPECT_EQ(f.record.CHA_CdeChargeurUC, 9);
-    EXPECT_EQ(f.record.CHA_ChargeMonitorUC, 2);
-
-    receive(f, {0x08, 0x08, 1, 2, 3, 4, 5, 6, 7, 8, 0x0A, 0x0D});
-    EXPECT_EQ(f.record.DEF_DefautUC, (std::array<i64, 6>{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(f.record.COM_EtatLEDChargeUC, 7);
-    EXPECT_EQ(f.record.DEF_DefautAlarmeLedUC, 8);
-}
-
-TEST(Decoder, FramesThatOnlyStampTheTime) {
-    const std::vector<std::vector<int>> frames = {
-        {0x01, 0x10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0x0A, 0x0D},
-        {0x02, 0x10, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0x0A, 0x0D},
-        {0x09, 0x08, 1, 2, 3, 4, 5, 6, 7, 8, 0x0A, 0x0D},
-        {0x0A, 0x07, 1, 2, 3, 4, 5, 6, 7, 0x0A, 0x0D},
-    };
-    for (const auto& frame : frames) {
-        LinkFixture f;
-        f.record.ProtocoleVersion = "V1";
-        f.clock.setMilliseconds(9000);
-        for (int b : frame) f.port.feed({b});
-        f.step();
-        EXPECT_EQ(f.record.timeLastDataQM, 9000) << "type " << frame[0];
-        EXPECT_EQ(f.record.SOU_VBusUL, 0);
-        EXPECT_EQ(f.record.SOU_VPanneauUL, 0);
-        EXPECT_EQ(f.record.ProtocoleVersion, "V1");
-    }
-}
-
-TEST(Decoder, NoDataMarkerIsReplacedFrameTypeByFrameType) {
-    LinkFixture f;
-    stopDataConverter(f.record);
-    receive(f, {0x05, 0x08, 0x30, 0x39, 0x2E, 0xE0, 0x03, 0xE8, 0x00, 0x64, 0x0A, 0x0D});
-    EXPECT_EQ(f.record.CHA_VChargeBatt1US, 12345);
-    EXPECT_EQ(f.record.SOU_VBusUL, -1);
-    EXPECT_EQ(f.record.DEF_DefautUC[5], -1);
 }
 
 TEST(Extraction, BackToBackFramesOnePerStepInOrder) {

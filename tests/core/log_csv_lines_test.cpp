@@ -18,48 +18,27 @@ const std::vector<std::string> kRowNames = {
     "Compteur charge", "Consigne chargeur", "charge monitor", "Défaut 0", "Défaut 1",
     "Défaut 2", "Défaut 3", "Défaut 4", "Défaut 5", "Etat LED charge", "Defaut alarme LED"};
 
-std::vector<std::string> splitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    for (std::size_t semi; (semi = line.find(';', start)) != std::string::npos; start = semi + 1) {
-        fields.push_back(line.substr(start, semi - start));
-    }
-    fields.push_back(line.substr(start));
-    return fields;
-}
-
 TEST(LogCsvFileName, DatePortAndPadding) {
     EXPECT_EQ(csvFileName(2024, 3, 7, 0), "2024_03_07_LogNorvane_COM0.csv");
     EXPECT_EQ(csvFileName(2025, 12, 31, 12), "2025_12_31_LogNorvane_COM12.csv");
     EXPECT_EQ(csvFileName(10000, 1, 1, 3), "10000_01_01_LogNorvane_COM3.csv");
 }
 
-TEST(LogCsvHeader, EndUserNamesTenRowsAndNumbersTheRest) {
+TEST(LogCsvHeader, WholeLineInEachMode) {
     ASSERT_EQ(kRowNames.size(), 42u);
-    const std::string header = csvHeaderLine(kRowNames, false);
-    const auto fields = splitFields(header);
-    ASSERT_EQ(fields.size(), 44u);  // time, 42 rows, empty after the final ";"
-    EXPECT_EQ(fields[0], "  time  ");
-    EXPECT_EQ(fields[1], " RPM hydro");
-    EXPECT_EQ(fields[2], " data 1");
-    EXPECT_EQ(fields[8], " Power (W)");
-    EXPECT_EQ(fields[25], " data 24");
-    EXPECT_EQ(fields[26], " Battery detected 12/24");
-    EXPECT_EQ(fields[27], " Box temp (°C)");
-    EXPECT_EQ(fields[28], " data 27");
-    EXPECT_EQ(fields[42], " data 41");
-    EXPECT_EQ(fields[43], "");
-    EXPECT_EQ(header.back(), ';');
-}
-
-TEST(LogCsvHeader, FactoryNumbersEveryRow) {
-    const auto fields = splitFields(csvHeaderLine(kRowNames, true));
-    ASSERT_EQ(fields.size(), 44u);
-    EXPECT_EQ(fields[0], "  time  ");
-    for (std::size_t row = 0; row < 42; ++row) {
-        EXPECT_EQ(fields[row + 1], " data " + std::to_string(row));
-    }
-    EXPECT_EQ(fields[43], "");
+    EXPECT_EQ(csvHeaderLine(kRowNames, false),
+              "  time  ; RPM hydro; data 1; data 2; data 3; data 4; data 5; data 6; Power (W)"
+              "; PV Voltage (V); PV command; data 10; data 11; data 12; data 13; data 14; data 15"
+              "; data 16; data 17; data 18; data 19; Batt 1 Voltage (mV); Batt 2 Voltage (mV)"
+              "; Batt 1 Current (mA); Batt 2 Current (mA); data 24; Battery detected 12/24"
+              "; Box temp (°C); data 27; data 28; data 29; data 30; data 31; data 32; data 33"
+              "; data 34; data 35; data 36; data 37; data 38; data 39; data 40; data 41;");
+    EXPECT_EQ(csvHeaderLine(kRowNames, true),
+              "  time  ; data 0; data 1; data 2; data 3; data 4; data 5; data 6; data 7; data 8"
+              "; data 9; data 10; data 11; data 12; data 13; data 14; data 15; data 16; data 17"
+              "; data 18; data 19; data 20; data 21; data 22; data 23; data 24; data 25; data 26"
+              "; data 27; data 28; data 29; data 30; data 31; data 32; data 33; data 34; data 35"
+              "; data 36; data 37; data 38; data 39; data 40; data 41;");
 }
 
 TEST(LogCsvDataLine, UnitCut) {

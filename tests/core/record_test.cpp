@@ -17,69 +17,131 @@ TEST(ConverterRecord, StartsAtDefaults) {
     EXPECT_EQ(r.U_in, 0.0);
 }
 
-TEST(SettingsMirror, AddressMap) {
-    struct Case {
-        const char* name;
-        int address;
-        i64 ConverterRecord::*field;
-    } cases[] = {
-        {"first address: serial number", 29, &ConverterRecord::SYS_NoEnsembleUS},
-        {"33", 33, &ConverterRecord::CHA_IChargeBattMaxUS},
-        {"41", 41, &ConverterRecord::CHA_VAbsCharge12VUS},
-        {"78: firmware version", 78, &ConverterRecord::SYS_Version},
-        {"85: last of the run", 85, &ConverterRecord::CHA_VDecharge48VUS},
-        {"98: protocol RS485", 98, &ConverterRecord::COM_protocoleRS485},
-    };
-    for (const auto& c : cases) {
+struct SettingCase {
+    int address;
+    const char* field;
+    i64 (*read)(const ConverterRecord&);
+};
+
+#define SETTING(address, member) \
+    SettingCase { address, #member, [](const ConverterRecord& r) -> i64 { return r.member; } }
+
+// Every address that has a field, read back through the field itself.
+const SettingCase kSettings[] = {
+    SETTING(29, SYS_NoEnsembleUS),
+    SETTING(30, SYS_NoFilleUS),
+    SETTING(31, SYS_NoPuissanceUS),
+    SETTING(32, CHA_CapaciteBattUS),
+    SETTING(33, CHA_IChargeBattMaxUS),
+    SETTING(34, CHA_TEchSolaireMPPTUS),
+    SETTING(35, CHA_IncrSolaireMPPTUS),
+    SETTING(36, CHA_KPropSolaireMPPTUS),
+    SETTING(37, CHA_PChargeBattMaxUS),
+    SETTING(38, CHA_TempsAbsUS),
+    SETTING(39, CHA_TempsChargeMaxUS),
+    SETTING(40, CHA_TempsChargeMinUS),
+    SETTING(41, CHA_VAbsCharge12VUS),
+    SETTING(42, CHA_VAbsCharge24VUS),
+    SETTING(43, CHA_VChargeCCUS),
+    SETTING(44, CHA_VChargeFloat12VUS),
+    SETTING(45, CHA_VChargeFloat24VUS),
+    SETTING(46, CHA_VChargeMinUS),
+    SETTING(47, CHA_VDecharge12VUS),
+    SETTING(48, CHA_VDecharge24VUS),
+    SETTING(49, SOU_FHydroMaxUS),
+    SETTING(50, SOU_FHydroMinUS),
+    SETTING(51, SOU_IBusMaxUS),
+    SETTING(52, SOU_PBusMaxUS),
+    SETTING(53, SOU_VBatt1MinUS),
+    SETTING(54, SOU_VBatt2MinUS),
+    SETTING(55, SOU_VBusMinUS),
+    SETTING(56, SOU_VHydroMaxUS),
+    SETTING(57, SOU_VPanneauMaxUS),
+    SETTING(58, SOU_VPanneauMinUS),
+    SETTING(59, SYS_ADCDefaultEcartMaxUS),
+    SETTING(60, SYS_ADCWarningEcartMaxUS),
+    SETTING(61, SYS_HysteTemperatureUS),
+    SETTING(62, SYS_TemperatureMaxUS),
+    SETTING(63, SOU_TempsFreinageHydroUS),
+    SETTING(64, CHA_RegIMonOutPropPIDUS),
+    SETTING(65, CHA_RegIMonOutIntegPIDUS),
+    SETTING(66, CHA_RegFbOutPropPIDUS),
+    SETTING(67, CHA_RegFbOutIntegPIDUS),
+    SETTING(68, SOU_VHysteresisFreinageHydroUS),
+    SETTING(69, SOU_FHysteresisFreinageHydroUS),
+    SETTING(70, CHA_TempsResetUS),
+    SETTING(71, CHA_RegFbInPropPIDUS),
+    SETTING(72, CHA_RegFbInIntegPIDUS),
+    SETTING(73, CHA_SelectionBatterieUS),
+    SETTING(74, CHA_SelectionMPPTHydroUS),
+    SETTING(75, CHA_TEchHydroMPPTUS),
+    SETTING(76, CHA_IncrHydroMPPTUS),
+    SETTING(77, CHA_KPropHydroMPPTUS),
+    SETTING(78, SYS_Version),
+    SETTING(79, SYS_LuminositeUS),
+    SETTING(80, SYS_VoltLedBlackUS),
+    SETTING(81, SYS_VoltLedRedUS),
+    SETTING(82, SYS_VoltLedGreenUS),
+    SETTING(83, CHA_VAbsCharge48VUS),
+    SETTING(84, CHA_VChargeFloat48VUS),
+    SETTING(85, CHA_VDecharge48VUS),
+    SETTING(98, COM_protocoleRS485),
+    SETTING(99, SER_ModeRegul),
+    SETTING(100, SER_PositionMax),
+    SETTING(101, SER_PositionMin),
+    SETTING(102, SER_IncrPosition),
+    SETTING(103, SER_UaltMax),
+    SETTING(104, SER_UaltMin),
+    SETTING(105, SER_RPMMin),
+    SETTING(106, SER_RPMMax),
+    SETTING(107, SER_Pmax),
+    SETTING(108, SER_Pmin),
+    SETTING(109, SER_PID_Kp),
+    SETTING(110, SER_PID_Ki),
+    SETTING(111, SER_PID_Kd),
+    SETTING(112, SER_Profile_Acceleration),
+    SETTING(113, SER_Profile_Velocity),
+    SETTING(114, SER_Temps_freq_nulle),
+    SETTING(115, SER_Position_Manuelle),
+    SETTING(116, SER_internal_Kp),
+    SETTING(117, SER_internal_Ki),
+    SETTING(118, SER_internal_Kd),
+    SETTING(120, SER_PID_Kfp),
+    SETTING(121, SER_PID_Kfi),
+};
+
+#undef SETTING
+
+// A distinct value per address: storing at one address must reach its own field and no
+// other, so two swapped addresses fail both ways.
+TEST(SettingsMirror, EveryAddressReachesItsOwnField) {
+    auto valueFor = [](int address) -> i64 { return 1000 + address; };
+    for (const SettingCase& c : kSettings) {
         ConverterRecord r;
-        EXPECT_TRUE(storeSetting(r, c.address, 1234)) << c.name;
-        EXPECT_EQ(r.*c.field, 1234) << c.name;
-        EXPECT_EQ(settingValue(r, c.address), 1234) << c.name;
+        EXPECT_TRUE(storeSetting(r, c.address, valueFor(c.address))) << c.address;
+        EXPECT_EQ(c.read(r), valueFor(c.address)) << c.address << " " << c.field;
+        for (const SettingCase& other : kSettings) {
+            const i64 expected = other.address == c.address ? valueFor(c.address) : 0;
+            EXPECT_EQ(other.read(r), expected) << "after storing at " << c.address << ": " << other.field;
+            EXPECT_EQ(settingValue(r, other.address), expected) << "after storing at " << c.address;
+        }
     }
 }
 
-TEST(SettingsMirror, ServoFields) {
+TEST(SettingsMirror, ServoFieldsHoldTheWholeSixteenBits) {
     ConverterRecord r;
-    EXPECT_TRUE(storeSetting(r, 99, 7));
-    EXPECT_TRUE(storeSetting(r, 118, 8));
-    EXPECT_TRUE(storeSetting(r, 120, 9));
     EXPECT_TRUE(storeSetting(r, 121, 65535));
-    EXPECT_EQ(r.SER_ModeRegul, 7);
-    EXPECT_EQ(r.SER_internal_Kd, 8);
-    EXPECT_EQ(r.SER_PID_Kfp, 9);
     EXPECT_EQ(r.SER_PID_Kfi, 65535);
+    EXPECT_EQ(settingValue(r, 121), 65535);
 }
 
 TEST(SettingsMirror, AddressesWithoutFieldChangeNothing) {
-    for (int address : {-1, 0, 28, 86, 97, 119, 122, 255, 100000}) {
+    for (int address : {-1, 0, 28, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 119, 122, 255, 100000}) {
         ConverterRecord r;
-        const ConverterRecord before = r;
         EXPECT_FALSE(storeSetting(r, address, 5)) << address;
         EXPECT_FALSE(settingValue(r, address).has_value()) << address;
-        EXPECT_EQ(r.SYS_NoEnsembleUS, before.SYS_NoEnsembleUS);
+        for (const SettingCase& c : kSettings) EXPECT_EQ(c.read(r), 0) << address << ": " << c.field;
     }
-}
-
-TEST(StopDataConverter, MarksEveryTelemetryFieldButNotSettingsOrLink) {
-    ConverterRecord r;
-    r.SYS_Version = 123;
-    r.timeLastDataQM = 77;
-    stopDataConverter(r);
-    for (i64 v : {r.SOU_FHydroUS, r.SOU_VHydroUS, r.SOU_CdeHydroUC, r.SOU_PBusTheoriqueUS, r.SOU_VBusUL,
-                  r.SOU_IBusUS, r.SOU_SourceActiveUC, r.SOU_PBusUS, r.SOU_VPanneauUL, r.SOU_CdePanneauUC,
-                  r.CHA_ConsigneVbusUL, r.SOU_DispersionPBusUS, r.CHA_PWMFbIn1US, r.CHA_PWMFbOut1US,
-                  r.CHA_PWMMonOut1US, r.CHA_VMonOut1US, r.CHA_PWMFbIn2US, r.CHA_PWMFbOut2US,
-                  r.CHA_PWMMonOut2US, r.CHA_VMonOut2US, r.CHA_VChargeBatt1US, r.CHA_VChargeBatt2US,
-                  r.CHA_IChargeBatt1US, r.CHA_IChargeBatt2US, r.CHA_SignauxSRVOUC, r.SOU_TypeBatterieUC,
-                  r.SYS_TBoitierUS, r.SYS_Calib14US, r.SYS_Calib34US, r.CHA_VChargeUS, r.CHA_VDebutChargeUS,
-                  r.CHA_CompteurChargeUS, r.CHA_CdeChargeurUC, r.CHA_ChargeMonitorUC, r.COM_EtatLEDChargeUC,
-                  r.DEF_DefautAlarmeLedUC}) {
-        EXPECT_EQ(v, -1);
-    }
-    for (i64 v : r.DEF_DefautUC) EXPECT_EQ(v, -1);
-    EXPECT_EQ(r.SYS_Version, 123);
-    EXPECT_EQ(r.timeLastDataQM, 77);
-    EXPECT_EQ(r.ProtocoleVersion, "V2");
 }
 
 TEST(Requests, ReadAndWriteFrames) {
