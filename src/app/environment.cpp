@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QSerialPortInfo>
 #include <QStandardPaths>
@@ -35,11 +36,15 @@ QString applicationResourcesPath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("resources"));
 }
 
+bool factoryModeAtStart(qm03::ResourcesFolder& resources) {
+    return QFile::exists(QDir(QString::fromStdString(resources.path())).filePath(QStringLiteral("eeprom_usine.txt")));
+}
+
 SystemEnvironment::SystemEnvironment()
     : resources_([] { return QDir::toNativeSeparators(applicationResourcesPath()).toStdString(); }) {}
 
-WindowEnvironment SystemEnvironment::environment(const QStringList& extraDevices) {
-    return WindowEnvironment{clock_, ports_, messages_, urls_, resources_, calendar_, extraDevices};
+Environment SystemEnvironment::environment(const QStringList& extraDevices) {
+    return Environment{clock_, ports_, messages_, urls_, resources_, calendar_, extraDevices};
 }
 
 }  // namespace qm03app

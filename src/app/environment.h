@@ -1,4 +1,4 @@
-// The platform services the main window uses, as interfaces so the window can be
+// The platform services the session and the window use, as interfaces so both can be
 // driven in tests without real serial devices, modal dialogs or a browser.
 #pragma once
 
@@ -71,9 +71,9 @@ public:
     void open(const QUrl& url) override;
 };
 
-// What the window is given. `extraDevices` are device paths named on the command
+// What the program is given. `extraDevices` are device paths named on the command
 // line; they are listed after the system's devices.
-struct WindowEnvironment {
+struct Environment {
     qm03::Clock& clock;
     PortEnumerator& ports;
     MessageBoxes& messages;
@@ -86,11 +86,14 @@ struct WindowEnvironment {
 // The application's folder of shipped resources: "resources" next to the executable.
 QString applicationResourcesPath();
 
+// Factory mode: "eeprom_usine.txt" lies in the resources folder. Decided once, at start.
+bool factoryModeAtStart(qm03::ResourcesFolder& resources);
+
 // The real services, owned together for the program's run.
 class SystemEnvironment {
 public:
     SystemEnvironment();
-    WindowEnvironment environment(const QStringList& extraDevices);
+    Environment environment(const QStringList& extraDevices);
 
 private:
     qm03::SteadyClock clock_;

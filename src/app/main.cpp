@@ -4,7 +4,7 @@
 
 #include "app/app_info.h"
 #include "app/environment.h"
-#include "app/window_main.h"
+#include "app/main_window.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     qm03app::SystemEnvironment system;
-    qm03app::WindowMain window(system.environment(parser.values(portOption)));
+    qm03app::MainWindow window(system.environment(parser.values(portOption)));
     window.show();
     return QApplication::exec();
 }

@@ -1,47 +1,57 @@
-// The main window on the offscreen platform: its initial state, layout, timers,
-// port list and connection, with fake ports and message boxes, and the link over
-// a pseudo-terminal driven by the test.
-#include <QCheckBox>
+// The main window and its pages on the offscreen platform: layout invariants, the
+// top strip following the session, the pages showing what the session reports, and
+// the window's small behaviours (driver link, version label, menus, Return, closing).
+#include <QAbstractButton>
 #include <QComboBox>
-#include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <memory>
+#include <set>
 
 #include "app/app_info.h"
-#include "app/lamp.h"
 #include "app/menu_bar.h"
-#include "app/progress_wheel.h"
-#include "app/window_main.h"
-#include "app_fakes.h"
-#include "window_harness.h"
+#include "app/page.h"
+#include "app/raw_data_page.h"
+#include "app/settings_page.h"
+#include "app/status_page.h"
+#include "harness.h"
 #include "link/requests.h"
 
 using namespace qm03app;
+using namespace qm03app::test;
 
 namespace {
 
-using namespace qm03app::test;
-
-const QByteArray type5Frame = QByteArray::fromHex("050830392EE003E800640A0D");
-
-QRect contentRect(const WindowMain& window, const QWidget* control) {
+QRect contentRect(const MainWindow& window, const QWidget* control) {
     return QRect(control->mapTo(window.centralWidget(), QPoint(0, 0)), control->size());
 }
+
+// Every control the window built: the widgets placed in the content area, on a page
+// or in the group box (not the parts Qt's own widgets are made of).
+QList<QWidget*> namedControls(const MainWindow& window) {
+    QList<QWidget*> controls;
+    for (QWidget* child : window.centralWidget()->findChildren<QWidget*>()) {
+        const QWidget* parent = child->parentWidget();
+        if (parent == window.centralWidget() || qobject_cast<const Page*>(parent) ||
+            parent->objectName() == QLatin1String("warningsGroup")) {
+            controls << child;
+        }
+    }
+    return controls;
+}
+
+void showWindow(MainWindow& window) {
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+}
+
+const QColor red(255, 102, 102), amber(255, 204, 102), blue(102, 204, 255);
 
 }  // namespace
 
@@ -49,355 +59,362 @@ class WindowTest : public QObject {
     Q_OBJECT
 private slots:
     void startsDisconnectedWithOnlyTheTopStripUsable();
-    void timersHaveTheirPeriodsAndModes_data();
-    void timersHaveTheirPeriodsAndModes();
-    void controlsSitAtTheirContentAreaPlaces();
+    void windowCannotBeResized();
+    void everyControlLiesInsideTheContentArea();
+    void siblingsOverlapOnlyWhereDesignedAndTheLaterLiesOnTop();
+    void controlsAreNamedForWhatTheyAre();
     void designTimeTextsAndAppearance();
-    void portListFollowsTheDeviceCount();
-    void commandLineDevicesComeAfterTheSystemsByPath();
-    void failedOpenGivesOneMessageAndStaysDisconnected();
-    void connectAndDisconnectSwitchControlsAndTimers();
-    void receivedFrameReachesRecordAndPendingRequestGoesOut();
-    void silentRateFallsBackTo9600();
+    void aPortAppearsWithinOneRefreshAndEnablesConnect();
+    void connectAndDisconnectSwitchTheTopStrip();
+    void failedOpenLeavesTheWindowDisconnected();
+    void settlingOpensThePagesAndPressesReadSettings();
+    void statusPageShowsTheRefresh();
+    void noDataRecordLightsEveryLampWithItsTexts();
+    void rawTableIsShownOnlyInFactoryMode();
+    void rawDataPageShowsTheFrameLogWhileSelected();
     void returnKeyPressesConnect();
     void closingTheWindowClosesThePort();
-    void settlingTimerEnablesTabsAndPressesReadSettings();
     void versionLabelShowsVersionAndBuildDate();
     void driverLinkUnderlinesAndOpensThePage();
     void menusHaveTheirItemsAndShortcuts();
-    void waitLastsUntilTheClockHasMoved();
 };
 
 void WindowTest::startsDisconnectedWithOnlyTheTopStripUsable() {
-    Harness h;
-    WindowMain& w = h.window;
+    WindowHarness h;
+    MainWindow& w = h.window;
     QCOMPARE(w.windowTitle(), QStringLiteral("QM-03 Diagnostic tool"));
     QCOMPARE(w.centralWidget()->size(), QSize(722, 748));
+    QVERIFY(!w.pagesEnabled());
+    QCOMPARE(w.currentPage(), MainWindow::PageIndex::Status);
+    QVERIFY(!w.connectEnabled());
+    QCOMPARE(w.connectCaption(), QStringLiteral("Connect"));
+    QVERIFY(!w.recordEnabled());
+    QVERIFY(!w.recordTicked());
+    QVERIFY(w.portListEnabled());
+    QVERIFY(w.portRows().isEmpty());
+    QVERIFY(!w.busyShown());
+    QCOMPARE(w.serialText(), QStringLiteral("Serial #"));
+    QCOMPARE(w.firmwareText(), QStringLiteral("firmware version"));
+
+    const QStringList placeholders = {"def0", "def1", "def2", "def3", "def4", "def5", "def5"};
+    for (std::size_t i = 0; i < 7; ++i) {
+        const StatusPage::LampView lamp = w.statusPage().lamp(i);
+        QVERIFY(!lamp.lampShown);
+        QVERIFY(!lamp.textShown);
+        QCOMPARE(lamp.colour, red);
+        QCOMPARE(lamp.text, placeholders[static_cast<int>(i)]);
+    }
+    QCOMPARE(w.statusPage().valueTexts(), QStringList({"00,00", "0", "0", "0", "0", "0", "00,00", "0"}));
+    QVERIFY(!w.findChild<QWidget*>(QStringLiteral("programButton"))->isEnabled());
+}
+
+void WindowTest::windowCannotBeResized() {
+    WindowHarness h;
+    MainWindow& w = h.window;
+    showWindow(w);
     QCOMPARE(w.minimumSize(), w.maximumSize());
     QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(w.windowFlags() & Qt::WindowFullscreenButtonHint));
     QVERIFY(w.windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(w.windowFlags() & Qt::WindowCloseButtonHint);
-
-    QVERIFY(!w.TabPanel1->isEnabled());
-    QCOMPARE(w.TabPanel1->currentIndex(), 0);
-    QVERIFY(!w.ConnectButton->isEnabled());
-    QCOMPARE(w.ConnectButton->text(), QStringLiteral("Connect"));
-    QVERIFY(!w.CheckBoxLog->isEnabled());
-    QVERIFY(!w.CheckBoxLog->isChecked());
-    QVERIFY(w.SerialPortsPopupMenu->isEnabled());
-    QCOMPARE(w.SerialPortsPopupMenu->count(), 0);
-    QVERIFY(!w.isConnected());
-    QVERIFY(w.PortListUpdater.isActive());
-
-    for (Lamp* lamp : w.lamps()) {
-        QVERIFY(lamp->isHidden());
-        QCOMPARE(lamp->fillColor(), QColor(255, 102, 102));
-    }
-    const QStringList lampTexts = {"def0", "def1", "def2", "def3", "def4", "def5", "def5"};
-    for (int i = 0; i < 7; ++i) {
-        QVERIFY(w.lampLabels()[i]->isHidden());
-        QCOMPARE(w.lampLabels()[i]->text(), lampTexts[i]);
-    }
-    QVERIFY(w.ProgressWheel1->isHidden());
-    QVERIFY(w.ProgressBar1->isHidden());
-    QVERIFY(w.TextArea2->isHidden());
-    QVERIFY(w.Listbox1->isHidden());
-    QVERIFY(!w.PushButton_FW_Program->isEnabled());
 }
 
-void WindowTest::timersHaveTheirPeriodsAndModes_data() {
-    QTest::addColumn<QString>("timer");
-    QTest::addColumn<int>("period");
-    QTest::addColumn<bool>("singleShot");
-    QTest::addColumn<bool>("running");
-    QTest::newRow("PortListUpdater") << "PortListUpdater" << 500 << false << true;
-    QTest::newRow("TimerLog") << "TimerLog" << 500 << false << true;
-    QTest::newRow("TimerLectEEPROM") << "TimerLectEEPROM" << 400 << false << false;
-    QTest::newRow("TimerEcrEEPROM") << "TimerEcrEEPROM" << 600 << false << false;
-    QTest::newRow("TempoSettings") << "TempoSettings" << 5500 << true << false;
-    QTest::newRow("Timer_shell") << "Timer_shell" << 100 << false << false;
-    QTest::newRow("Timer_Refresh_Data") << "Timer_Refresh_Data" << 250 << false << false;
-    QTest::newRow("TimerReceptionRS232") << "TimerReceptionRS232" << 10 << false << false;
+void WindowTest::everyControlLiesInsideTheContentArea() {
+    WindowHarness h;
+    MainWindow& w = h.window;
+    showWindow(w);
+    const QRect content(QPoint(0, 0), MainWindow::contentSize);
+    const QList<QWidget*> controls = namedControls(w);
+    QVERIFY(controls.size() > 40);
+    for (const QWidget* control : controls) {
+        const QRect rect = contentRect(w, control);
+        QVERIFY2(content.contains(rect), qPrintable(control->objectName()));
+        QVERIFY2(!rect.isEmpty(), qPrintable(control->objectName()));
+    }
+    // Each page's controls keep their places whichever page is shown.
+    const QRect rawLog = contentRect(w, w.findChild<QWidget*>(QStringLiteral("frameLogView")));
+    w.selectPage(MainWindow::PageIndex::RawData);
+    QCOMPARE(contentRect(w, w.findChild<QWidget*>(QStringLiteral("frameLogView"))), rawLog);
 }
 
-void WindowTest::timersHaveTheirPeriodsAndModes() {
-    QFETCH(QString, timer);
-    QFETCH(int, period);
-    QFETCH(bool, singleShot);
-    QFETCH(bool, running);
-    Harness h;
-    WindowMain& w = h.window;
-    const std::map<QString, QTimer*> timers = {
-        {"PortListUpdater", &w.PortListUpdater},     {"TimerLog", &w.TimerLog},
-        {"TimerLectEEPROM", &w.TimerLectEEPROM},     {"TimerEcrEEPROM", &w.TimerEcrEEPROM},
-        {"TempoSettings", &w.TempoSettings},         {"Timer_shell", &w.Timer_shell},
-        {"Timer_Refresh_Data", &w.Timer_Refresh_Data}, {"TimerReceptionRS232", &w.TimerReceptionRS232},
+void WindowTest::siblingsOverlapOnlyWhereDesignedAndTheLaterLiesOnTop() {
+    WindowHarness h;
+    MainWindow& w = h.window;
+    showWindow(w);
+    // The rows of the live values are 34 high on a pitch of about 32, and each value
+    // label covers the right end of its name label: there, a value always lies on top.
+    // Above the tabs, the baud rate covers the right end of the firmware label and the
+    // bottom edge of the serial number's.
+    const std::set<std::pair<QString, QString>> designed{{"baudRateLabel", "firmwareLabel"},
+                                                         {"baudRateLabel", "serialNumberLabel"}};
+    const auto inValueRows = [](const QString& name) {
+        return name.endsWith(QLatin1String("Name")) || name.endsWith(QLatin1String("Value"));
     };
-    QTimer* t = timers.at(timer);
-    QCOMPARE(t->interval(), period);
-    QCOMPARE(t->isSingleShot(), singleShot);
-    QCOMPARE(t->isActive(), running);
+
+    int overlaps = 0;
+    const QList<QWidget*> controls = namedControls(w);
+    for (const QWidget* upper : controls) {
+        for (const QWidget* lower : controls) {
+            if (upper == lower || upper->parentWidget() != lower->parentWidget()) continue;
+            const auto& siblings = upper->parentWidget()->children();
+            if (siblings.indexOf(upper) < siblings.indexOf(lower)) continue;
+            if (!contentRect(w, upper).intersects(contentRect(w, lower))) continue;
+            ++overlaps;
+            const QString pair = upper->objectName() + " over " + lower->objectName();
+            if (inValueRows(upper->objectName()) && inValueRows(lower->objectName())) {
+                QVERIFY2(!(upper->objectName().endsWith(QLatin1String("Name")) &&
+                           lower->objectName().endsWith(QLatin1String("Value"))),
+                         qPrintable(pair));
+            } else {
+                QVERIFY2(designed.count({upper->objectName(), lower->objectName()}), qPrintable(pair));
+            }
+        }
+    }
+    QVERIFY(overlaps >= 10);
+    QCOMPARE(w.childAt(w.centralWidget()->mapTo(&w, QPoint(660, 87)))->objectName(), QStringLiteral("baudRateLabel"));
 }
 
-void WindowTest::controlsSitAtTheirContentAreaPlaces() {
-    Harness h;
-    WindowMain& w = h.window;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    const std::pair<QWidget*, QRect> expected[] = {
-        {w.Canvas1, {31, 46, 179, 73}},
-        {w.Label1, {43, 21, 75, 20}},
-        {w.SerialPortsPopupMenu, {119, 21, 201, 20}},
-        {w.ConnectButton, {332, 21, 98, 20}},
-        {w.Label3, {442, 22, 117, 20}},
-        {w.ProgressWheel1, {573, 16, 43, 32}},
-        {w.CheckBoxLog, {621, 22, 89, 20}},
-        {w.Serial_number_label, {300, 61, 364, 20}},
-        {w.Firmware_label, {300, 82, 364, 20}},
-        {w.LabelUSBBaudRate, {576, 77, 114, 20}},
-        {w.TabPanel1, {4, 119, 714, 625}},
-        {w.LabelName_Uin, {111, 199, 180, 34}},
-        {w.LabelValue_Uin, {272, 195, 87, 34}},
-        {w.LabelName_Uout_, {111, 294, 180, 34}},
-        {w.LabelValue_Uout_2, {272, 290, 87, 34}},
-        {w.LabelName_RPM, {111, 422, 180, 34}},
-        {w.LabelValue_RPM, {272, 419, 87, 34}},
-        {w.Listbox1, {401, 157, 307, 363}},
-        {w.GroupBox1, {17, 520, 686, 189}},
-        {w.Oval_def0, {44, 542, 22, 22}},
-        {w.Label_def0, {78, 542, 611, 20}},
-        {w.Oval_infoLED, {44, 679, 22, 22}},
-        {w.Label_infoLED, {78, 679, 611, 20}},
-        {w.Label_Version, {20, 713, 682, 31}},
-        {w.Listbox2, {197, 157, 513, 475}},
-        {w.PushButton_Read_EEPROM, {50, 185, 112, 20}},
-        {w.PushButton_Write_EEPROM, {50, 217, 112, 20}},
-        {w.ProgressBar1, {50, 245, 112, 20}},
-        {w.TextArea2, {56, 281, 100, 100}},
-        {w.Label2, {162, 644, 452, 90}},
-        {w.PushButton_FW_Selection, {87, 172, 136, 20}},
-        {w.TextField_FW_Path, {230, 171, 480, 22}},
-        {w.PushButton_FW_Program, {337, 246, 80, 20}},
-        {w.OutputField, {4, 309, 714, 406}},
-        {w.TextArea1, {4, 179, 714, 531}},
-    };
-    for (const auto& [control, rect] : expected) {
-        QCOMPARE(contentRect(w, control), rect);
+void WindowTest::controlsAreNamedForWhatTheyAre() {
+    WindowHarness h;
+    for (const QWidget* control : namedControls(h.window)) {
+        QVERIFY(!control->objectName().isEmpty());
+        QVERIFY2(!control->objectName().contains(QRegularExpression(QStringLiteral("^(Label|Canvas|TextArea|Listbox|Oval|"
+                                                                                    "PushButton|GroupBox)[0-9_]"))),
+                 qPrintable(control->objectName()));
     }
-    // Later controls lie on top: each value label over its name label.
-    QVERIFY(w.LabelValue_Uin->parentWidget()->children().indexOf(w.LabelValue_Uin) >
-            w.LabelName_Uin->parentWidget()->children().indexOf(w.LabelName_Uin));
-    QCOMPARE(w.childAt(w.centralWidget()->mapTo(&w, QPoint(660, 87))), w.LabelUSBBaudRate);
 }
 
 void WindowTest::designTimeTextsAndAppearance() {
-    Harness h;
-    WindowMain& w = h.window;
-    QCOMPARE(w.TabPanel1->count(), 4);
+    WindowHarness h;
+    MainWindow& w = h.window;
+    const auto control = [&w](const char* name) { return w.findChild<QWidget*>(QString::fromLatin1(name)); };
+    auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("pageTabs"));
+    QCOMPARE(tabs->count(), 4);
     const QStringList pages = {"Status", "Settings", "Firmware", "Raw Data"};
-    for (int i = 0; i < 4; ++i) QCOMPARE(w.TabPanel1->tabText(i), pages[i]);
-    QCOMPARE(w.LabelName_T->text(), QStringLiteral("Box temperature [°C]"));
-    QCOMPARE(w.LabelValue_T->text(), QStringLiteral("00,00"));
-    QCOMPARE(w.LabelValue_Pout->text(), QStringLiteral("0"));
-    QCOMPARE(w.LabelValue_Uin->palette().color(QPalette::WindowText), QColor(90, 145, 168));
-    QVERIFY(w.LabelValue_Uin->font().bold());
-    QVERIFY(QFontInfo(w.LabelValue_Uin->font()).fixedPitch());
-    QVERIFY(w.LabelValue_Uin->alignment() & Qt::AlignRight);
-    QCOMPARE(w.Label3->palette().color(QPalette::WindowText), QColor(0, 0, 254));
-    QCOMPARE(w.CheckBoxLog->toolTip(), QStringLiteral("Log the status at 1Hz in folder \\My Documents"));
-    QVERIFY(w.LabelUSBBaudRate->font().italic());
+    for (int i = 0; i < 4; ++i) QCOMPARE(tabs->tabText(i), pages[i]);
 
-    QCOMPARE(w.Listbox1->columnCount(), 3);
-    QCOMPARE(w.Listbox2->columnCount(), 9);
-    for (int column : {0, 1, 3, 4, 5, 6}) QVERIFY(w.Listbox2->isColumnHidden(column));
-    for (int column : {2, 7, 8}) QVERIFY(!w.Listbox2->isColumnHidden(column));
-    QVERIFY(w.Listbox2->columnWidth(2) > 5 * w.Listbox2->columnWidth(7));
-    QCOMPARE(w.ProgressBar1->maximum(), 100);
-    QCOMPARE(w.ProgressBar1->value(), 50);
+    auto* value = static_cast<QLabel*>(control("inputVoltageValue"));
+    QCOMPARE(value->palette().color(QPalette::WindowText), QColor(90, 145, 168));
+    QVERIFY(value->font().bold());
+    QVERIFY(QFontInfo(value->font()).fixedPitch());
+    QVERIFY(value->alignment() & Qt::AlignRight);
+    QCOMPARE(static_cast<QLabel*>(control("boxTemperatureName"))->text(), QStringLiteral("Box temperature [°C]"));
+    QCOMPARE(control("driverLink")->palette().color(QPalette::WindowText), QColor(0, 0, 254));
+    QCOMPARE(control("recordBox")->toolTip(), QStringLiteral("Log the status at 1Hz in folder \\My Documents"));
+    QVERIFY(control("baudRateLabel")->font().italic());
+    QCOMPARE(static_cast<QLabel*>(control("baudRateLabel"))->text(), QStringLiteral("Baud Rate"));
 
-    for (QPlainTextEdit* area : {w.TextArea1, w.OutputField}) {
+    auto* settings = static_cast<QTableWidget*>(control("settingsTable"));
+    QCOMPARE(settings->columnCount(), 9);
+    for (int column : {0, 1, 3, 4, 5, 6}) QVERIFY(settings->isColumnHidden(column));
+    for (int column : {2, 7, 8}) QVERIFY(!settings->isColumnHidden(column));
+    QVERIFY(settings->columnWidth(2) > 5 * settings->columnWidth(7));
+    QVERIFY(control("settingsProgress")->isHidden());
+    QVERIFY(control("settingsNotes")->isHidden());
+    QCOMPARE(static_cast<QLabel*>(control("cautionLabel"))->text().count('\n'), 3);
+
+    for (const char* name : {"frameLogView", "programmerOutput"}) {
+        auto* area = static_cast<QPlainTextEdit*>(control(name));
         QVERIFY(area->isReadOnly());
         QCOMPARE(area->palette().color(QPalette::Text), QColor(255, 204, 102));
         QCOMPARE(area->palette().color(QPalette::Base), QColor(Qt::black));
     }
-    QVERIFY(w.TextField_FW_Path->isReadOnly());
-    QCOMPARE(w.TextField_FW_Path->placeholderText(), QStringLiteral("drop .hex file here"));
-    QCOMPARE(w.TextField_FW_Path->maxLength(), 300);
-    QVERIFY(w.Label2->text().startsWith(QStringLiteral("! CAUTION : change the settings at your own risk !\n")));
-    QCOMPARE(w.Label2->text().count('\n'), 3);
+    auto* path = static_cast<QLineEdit*>(control("firmwarePathField"));
+    QVERIFY(path->isReadOnly());
+    QCOMPARE(path->placeholderText(), QStringLiteral("drop .hex file here"));
+    QCOMPARE(path->maxLength(), 300);
 }
 
-void WindowTest::portListFollowsTheDeviceCount() {
-    Harness h;
-    WindowMain& w = h.window;
-    const auto rows = [&] {
-        QStringList names;
-        for (int i = 0; i < w.SerialPortsPopupMenu->count(); ++i) names << w.SerialPortsPopupMenu->itemText(i);
-        return names;
-    };
-
+void WindowTest::aPortAppearsWithinOneRefreshAndEnablesConnect() {
+    WindowHarness h;
+    MainWindow& w = h.window;
     h.ports.devices = {{"ttyUSB0", "/dev/ttyUSB0"}, {"ttyUSB1", "/dev/ttyUSB1"}};
-    w.PortListUpdater_Action();
-    QCOMPARE(rows(), QStringList({"ttyUSB0", "ttyUSB1"}));
-    QCOMPARE(w.SerialPortsPopupMenu->currentIndex(), 1);
-    QVERIFY(w.ConnectButton->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(w.portRows(), QStringList({"ttyUSB0", "ttyUSB1"}), Session::portListPeriod + 500);
+    QCOMPARE(w.selectedPortRow(), 1);
+    QVERIFY(w.connectEnabled());
 
-    h.ports.devices.append(PortDevice{"ttyUSB2", "/dev/ttyUSB2"});
-    w.PortListUpdater_Action();
-    QCOMPARE(rows().size(), 3);
-    QCOMPARE(w.SerialPortsPopupMenu->currentIndex(), 2);
-
-    h.ports.devices.removeAt(1);
-    w.PortListUpdater_Action();
-    QCOMPARE(rows(), QStringList({"ttyUSB0", "ttyUSB2"}));
-    QCOMPARE(w.SerialPortsPopupMenu->currentIndex(), 0);
-    QVERIFY(w.ConnectButton->isEnabled());
-
-    h.ports.devices = {{"ttyACM0", "/dev/ttyACM0"}, {"ttyACM1", "/dev/ttyACM1"}};
-    w.PortListUpdater_Action();
-    QCOMPARE(rows(), QStringList({"ttyUSB0", "ttyUSB2"}));
+    // The user's choice is the session's: the log file and Connect use it.
+    auto* popup = w.findChild<QComboBox*>(QStringLiteral("portPopup"));
+    popup->setCurrentIndex(0);
+    QCOMPARE(w.session().selectedPort(), 0);
 
     h.ports.devices.clear();
-    w.PortListUpdater_Action();
-    QCOMPARE(rows().size(), 0);
-    QCOMPARE(w.SerialPortsPopupMenu->currentIndex(), -1);
-    QVERIFY(!w.ConnectButton->isEnabled());
-
-    // The timer does the same on its own.
-    h.ports.devices = {{"ttyUSB0", "/dev/ttyUSB0"}};
-    QTRY_COMPARE_WITH_TIMEOUT(rows().size(), 1, 2000);
-    QVERIFY(w.ConnectButton->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(w.portRows().isEmpty(), Session::portListPeriod + 500);
+    QCOMPARE(w.selectedPortRow(), -1);
+    QVERIFY(!w.connectEnabled());
 }
 
-void WindowTest::commandLineDevicesComeAfterTheSystemsByPath() {
-    Harness h({"/tmp/sim-port"});
-    h.ports.devices = {{"ttyUSB0", "/dev/ttyUSB0"}};
-    h.window.PortListUpdater_Action();
-    QCOMPARE(h.window.SerialPortsPopupMenu->count(), 2);
-    QCOMPARE(h.window.SerialPortsPopupMenu->itemText(0), QStringLiteral("ttyUSB0"));
-    QCOMPARE(h.window.SerialPortsPopupMenu->itemText(1), QStringLiteral("/tmp/sim-port"));
-}
-
-void WindowTest::failedOpenGivesOneMessageAndStaysDisconnected() {
-    Harness h;
-    WindowMain& w = h.window;
-    h.ports.devices = {{"ttyGone", "/nonexistent/ttyGone"}};
-    w.PortListUpdater_Action();
-    w.ConnectButton->click();
-
-    QCOMPARE(h.messages.texts, QStringList({"The serial connection could not be opened."}));
-    QVERIFY(!h.messages.details.first().isEmpty());
-    QCOMPARE(w.ConnectButton->text(), QStringLiteral("Connect"));
-    QVERIFY(w.SerialPortsPopupMenu->isEnabled());
-    QVERIFY(!w.CheckBoxLog->isEnabled());
-    QVERIFY(w.PortListUpdater.isActive());
-    QVERIFY(!w.Timer_Refresh_Data.isActive());
-    QVERIFY(!w.TempoSettings.isActive());
-    QVERIFY(!w.TimerReceptionRS232.isActive());
-    QVERIFY(w.ProgressWheel1->isHidden());
-}
-
-void WindowTest::connectAndDisconnectSwitchControlsAndTimers() {
+void WindowTest::connectAndDisconnectSwitchTheTopStrip() {
     PseudoTerminal line;
     QVERIFY(line.ok());
-    Harness h({line.path()});
-    WindowMain& w = h.window;
-    w.PortListUpdater_Action();
-    h.clock.setMilliseconds(100000);
-    w.ConnectButton->click();
+    WindowHarness h({line.path()});
+    MainWindow& w = h.window;
+    w.session().refreshPortList();
+    w.pressConnect();
 
     QVERIFY(h.messages.texts.isEmpty());
-    QVERIFY(w.isConnected());
-    QCOMPARE(w.ConnectButton->text(), QStringLiteral("Disconnect"));
-    QVERIFY(w.CheckBoxLog->isEnabled());
-    QVERIFY(!w.PortListUpdater.isActive());
-    QVERIFY(w.Timer_Refresh_Data.isActive());
-    QVERIFY(w.TempoSettings.isActive());
-    QVERIFY(!w.ProgressWheel1->isHidden());
-    QVERIFY(!w.TabPanel1->isEnabled());
-    QCOMPARE(w.record.connectionTime, 100000);
-    QCOMPARE(w.record.timeLastDataQM, 99000);
-    QCOMPARE(w.SerialConnection1.baudRate(), 57600);
+    QCOMPARE(w.session().state(), ConnectionState::Connected);
+    QCOMPARE(w.connectCaption(), QStringLiteral("Disconnect"));
+    QVERIFY(!w.portListEnabled());
+    QVERIFY(w.recordEnabled());
+    QVERIFY(w.busyShown());
+    QVERIFY(!w.pagesEnabled());
 
-    w.CheckBoxLog->setChecked(true);
-    w.ConnectButton->click();
-    QVERIFY(!w.isConnected());
-    QVERIFY(!w.SerialConnection1.isOpen());
-    QCOMPARE(w.ConnectButton->text(), QStringLiteral("Connect"));
-    QVERIFY(!w.CheckBoxLog->isEnabled());
-    QVERIFY(w.CheckBoxLog->isChecked());
-    QVERIFY(w.PortListUpdater.isActive());
-    QVERIFY(!w.Timer_Refresh_Data.isActive());
-    QVERIFY(w.TempoSettings.isActive());  // left running by a disconnect
-    QVERIFY(w.ProgressWheel1->isHidden());
-    QVERIFY(!w.TabPanel1->isEnabled());
+    w.setRecordTicked(true);
+    w.pressConnect();
+    QCOMPARE(w.session().state(), ConnectionState::Disconnected);
+    QCOMPARE(w.connectCaption(), QStringLiteral("Connect"));
+    QVERIFY(w.portListEnabled());
+    QVERIFY(!w.recordEnabled());
+    QVERIFY(w.recordTicked());
+    QVERIFY(!w.busyShown());
+    QVERIFY(!w.pagesEnabled());
 }
 
-void WindowTest::receivedFrameReachesRecordAndPendingRequestGoesOut() {
-    PseudoTerminal line;
-    QVERIFY(line.ok());
-    Harness h({line.path()});
-    WindowMain& w = h.window;
-    w.PortListUpdater_Action();
-    w.ConnectButton->click();
-    QVERIFY(w.isConnected());
-    w.TabPanel1->setEnabled(true);
-    w.TabPanel1->setCurrentIndex(WindowMain::rawDataPage);
-
-    qm03::lectureEEPROM(w.record, 29);
-    line.send(type5Frame);
-    QTRY_COMPARE_WITH_TIMEOUT(w.record.CHA_VChargeBatt1US, 12345, 3000);
-    QCOMPARE(w.record.CHA_IChargeBatt2US, 100);
-    QCOMPARE(w.record.timeLastDataQM, h.clock.milliseconds());
-    QCOMPARE(w.LabelUSBBaudRate->text(), QStringLiteral("BaudRate : 57600bps"));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.TimerReceptionRS232.isActive(), 1000);
-
-    QVERIFY(!w.record.emissionRequest);
-    QTRY_COMPARE_WITH_TIMEOUT(line.received(), QByteArray::fromHex("1D000A0D"), 1000);
-    const QString log = w.TextArea1->toPlainText();
-    QVERIFY2(log.startsWith(QStringLiteral(" sending  : 029  000  010  013  \n005  008  048")), qPrintable(log));
-
-    // A backlog of frames is taken in within one tick.
-    line.send(type5Frame + type5Frame + QByteArray::fromHex("050800010002000300040A0D"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.record.CHA_VChargeBatt1US, 1, 3000);
+void WindowTest::failedOpenLeavesTheWindowDisconnected() {
+    WindowHarness h;
+    MainWindow& w = h.window;
+    h.ports.devices = {{"ttyGone", "/nonexistent/ttyGone"}};
+    w.session().refreshPortList();
+    w.pressConnect();
+    QCOMPARE(h.messages.texts, QStringList({"The serial connection could not be opened."}));
+    QCOMPARE(w.connectCaption(), QStringLiteral("Connect"));
+    QVERIFY(w.portListEnabled());
+    QVERIFY(!w.recordEnabled());
+    QVERIFY(!w.busyShown());
 }
 
-void WindowTest::silentRateFallsBackTo9600() {
+void WindowTest::settlingOpensThePagesAndPressesReadSettings() {
     PseudoTerminal line;
     QVERIFY(line.ok());
-    Harness h({line.path()});
-    WindowMain& w = h.window;
-    connectSilently(h);
+    WindowHarness h({line.path()});
+    MainWindow& w = h.window;
+    QSignalSpy readPressed(&w.settingsPage(), &SettingsPage::readPressed);
+    w.session().refreshPortList();
+    w.pressConnect();
+    // Disconnected again before the link settled: the pages still open when it does.
+    w.pressConnect();
+    w.session().settlingTick();
+    QVERIFY(w.pagesEnabled());
+    QCOMPARE(readPressed.count(), 1);
+}
 
-    // Bytes but no frame: they wait for more, and link steps keep running.
-    h.clock.advanceMilliseconds(2500);
-    line.send(QByteArray(8, '\x55'));
-    QTRY_COMPARE_WITH_TIMEOUT(w.LabelUSBBaudRate->text(), QStringLiteral("BaudRate : 57600bps"), 2000);
-    QTest::qWait(50);
-    QCOMPARE(w.SerialConnection1.baudRate(), 57600);
-    QVERIFY(!w.TempoSettings.isActive());
+void WindowTest::statusPageShowsTheRefresh() {
+    WindowHarness h;
+    MainWindow& w = h.window;
+    auto& r = w.session().record();
+    r.SOU_VBusUL = 12340;
+    r.CHA_VChargeBatt1US = 12500;
+    r.CHA_IChargeBatt1US = 2000;
+    r.SYS_TBoitierUS = 253;
+    r.SOU_FHydroUS = 101;
+    r.SYS_Version = 123;
+    r.ProtocoleVersion = "V1";
+    r.SYS_NoEnsembleUS = 42;
+    r.DEF_DefautUC[3] = 5;
+    r.DEF_DefautAlarmeLedUC = 5;
+    w.session().refreshTick();
 
-    h.clock.advanceMilliseconds(600);
-    QTRY_COMPARE_WITH_TIMEOUT(w.LabelUSBBaudRate->text(), QStringLiteral("BaudRate : 9600bps"), 2000);
-    QCOMPARE(w.SerialConnection1.baudRate(), 9600);
-    QVERIFY(w.SerialConnection1.isOpen());
-    QVERIFY(w.TempoSettings.isActive());
+    const StatusPage& page = w.statusPage();
+    QCOMPARE(page.valueTexts(), QStringList({"12.34", "12.50", "2.00", "0.00", "0.00", "025", "25.30", "151"}));
+    QCOMPARE(w.firmwareText(), QStringLiteral("QM Firmware Version : 1.23 V1"));
+    QCOMPARE(w.serialText(), QStringLiteral("Serial number : QM-03-0042"));
+    QCOMPARE(page.rawCell(4, 1), QStringLiteral("12340"));
+    QCOMPARE(page.rawCell(4, 2), QStringLiteral("12.340 [V]"));
+    QCOMPARE(page.rawCell(0, 2), QStringLiteral("151.5 [RPM]"));
 
-    // The reopened port still receives.
-    line.send(type5Frame);
-    QTRY_COMPARE_WITH_TIMEOUT(w.record.CHA_VChargeBatt1US, 12345, 3000);
+    const StatusPage::LampView hidden{false, red, QString(), false};
+    const StatusPage::LampView group3{true, amber, QStringLiteral("CHARGE TO MIN ;NO BATT#1 ;"), true};
+    const StatusPage::LampView info{true, blue, QStringLiteral("ABS volt. reached; BRAKE ok; "), true};
+    for (std::size_t i = 0; i < 7; ++i) {
+        const StatusPage::LampView expected = i == 3 ? group3 : i == 6 ? info : hidden;
+        const StatusPage::LampView shown = page.lamp(i);
+        QCOMPARE(shown.lampShown, expected.lampShown);
+        QCOMPARE(shown.text, expected.text);
+        QCOMPARE(shown.textShown, expected.textShown);
+        if (expected.lampShown) QCOMPARE(shown.colour, expected.colour);
+    }
+
+    // The bits clear: the next refresh hides lamp and label.
+    r.DEF_DefautUC[3] = 0;
+    w.session().refreshTick();
+    QVERIFY(!page.lamp(3).lampShown);
+    QVERIFY(!page.lamp(3).textShown);
+    QCOMPARE(page.lamp(3).text, QString());
+}
+
+void WindowTest::noDataRecordLightsEveryLampWithItsTexts() {
+    WindowHarness h;
+    MainWindow& w = h.window;
+    qm03::stopDataConverter(w.session().record());
+    w.session().refreshTick();
+    const StatusPage& page = w.statusPage();
+    QCOMPARE(page.valueTexts(), QStringList({"0.00", "-0.00", "-0.00", "-0.00", "-0.00", "000", "-0.10", "0"}));
+    for (int row = 0; row < 42; ++row) QCOMPARE(page.rawCell(row, 1), QStringLiteral("-1"));
+    const QColor expected[] = {red, amber, amber, red, amber, red, red};
+    for (std::size_t i = 0; i < 7; ++i) {
+        QVERIFY(page.lamp(i).lampShown);
+        QVERIFY(!page.lamp(i).text.isEmpty());
+        QCOMPARE(page.lamp(i).colour, expected[i]);
+    }
+    QCOMPARE(page.lamp(5).text, QStringLiteral("HYDRO HIGH ;HYDRO LOW ;NO INPUT;NO SOURCE ;OVERPOWER "));
+}
+
+void WindowTest::rawTableIsShownOnlyInFactoryMode() {
+    {
+        WindowHarness endUser;
+        const StatusPage& page = endUser.window.statusPage();
+        QVERIFY(!page.rawTableShown());
+        QVERIFY(!endUser.window.session().factoryMode());
+        QCOMPARE(page.rawRowCount(), 42);
+        QCOMPARE(page.rawCell(26, 0), QStringLiteral("Box temp (°C)"));
+        QCOMPARE(page.rawHeading(2), QStringLiteral("Valeur Réelle"));
+    }
+    QTemporaryDir resources;
+    QVERIFY(resources.isValid());
+    QFile marker(resources.filePath(QStringLiteral("eeprom_usine.txt")));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    WindowHarness factory({}, resources.path().toStdString());
+    QVERIFY(factory.window.statusPage().rawTableShown());
+    QVERIFY(factory.window.session().factoryMode());
+    QCOMPARE(factory.window.statusPage().rawRowCount(), 42);
+}
+
+void WindowTest::rawDataPageShowsTheFrameLogWhileSelected() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    WindowHarness h({line.path()});
+    MainWindow& w = h.window;
+    connectSilently(w.session());
+    w.session().settlingTick();
+
+    line.send(QByteArray::fromHex("06080102012C03E804000A0D"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.session().record().SYS_TBoitierUS, 300, 3000);
+    QCOMPARE(w.rawDataPage().frameLogText(), QString());
+
+    w.selectPage(MainWindow::PageIndex::RawData);
+    line.send(QByteArray::fromHex("06080102012D03E804000A0D"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.rawDataPage().frameLogText(),
+                              QStringLiteral("006  008  001  002  001  045  003  232  004  000  010  013  __000 ms\n"), 3000);
+    QCOMPARE(w.baudRateText(), QStringLiteral("BaudRate : 57600bps"));
+
+    // Back on another page: received frames are no longer logged, sent requests are.
+    w.selectPage(MainWindow::PageIndex::Status);
+    qm03::lectureEEPROM(w.session().record(), 29);
+    line.send(QByteArray::fromHex("06080102012E03E804000A0D"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.rawDataPage().frameLogText().startsWith(QStringLiteral(" sending  : 029  000  010  013  \n006")),
+                             3000);
 }
 
 void WindowTest::returnKeyPressesConnect() {
-    Harness h;
-    h.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+    WindowHarness h;
+    showWindow(h.window);
     QTest::keyClick(&h.window, Qt::Key_Return);
     QVERIFY(h.messages.texts.isEmpty());  // disabled while no port is listed
 
     h.ports.devices = {{"ttyGone", "/nonexistent/ttyGone"}};
-    h.window.PortListUpdater_Action();
+    h.window.session().refreshPortList();
     QTest::keyClick(&h.window, Qt::Key_Return);
     QCOMPARE(h.messages.texts.size(), 1);
 }
@@ -405,28 +422,17 @@ void WindowTest::returnKeyPressesConnect() {
 void WindowTest::closingTheWindowClosesThePort() {
     PseudoTerminal line;
     QVERIFY(line.ok());
-    Harness h({line.path()});
-    h.window.PortListUpdater_Action();
-    h.window.ConnectButton->click();
-    QVERIFY(h.window.SerialConnection1.isOpen());
+    WindowHarness h({line.path()});
+    h.window.session().refreshPortList();
+    h.window.pressConnect();
+    QVERIFY(h.window.session().port().isOpen());
     h.window.close();
-    QVERIFY(!h.window.SerialConnection1.isOpen());
-}
-
-void WindowTest::settlingTimerEnablesTabsAndPressesReadSettings() {
-    Harness h;
-    WindowMain& w = h.window;
-    QSignalSpy readPressed(w.PushButton_Read_EEPROM, &QPushButton::clicked);
-    w.TempoSettings.start();
-    w.TempoSettings_Action();
-    QVERIFY(w.TabPanel1->isEnabled());
-    QVERIFY(!w.TempoSettings.isActive());
-    QCOMPARE(readPressed.count(), 1);
+    QVERIFY(!h.window.session().port().isOpen());
 }
 
 void WindowTest::versionLabelShowsVersionAndBuildDate() {
-    Harness h;
-    const QStringList lines = h.window.Label_Version->text().split('\n');
+    WindowHarness h;
+    const QStringList lines = h.window.statusPage().versionText().split('\n');
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].startsWith(QStringLiteral("© ")));
     QVERIFY(lines[0].size() > 2);
@@ -438,25 +444,26 @@ void WindowTest::versionLabelShowsVersionAndBuildDate() {
 }
 
 void WindowTest::driverLinkUnderlinesAndOpensThePage() {
-    Harness h;
-    WindowMain& w = h.window;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    WindowHarness h;
+    MainWindow& w = h.window;
+    showWindow(w);
+    auto* link = w.findChild<QLabel*>(QStringLiteral("driverLink"));
+    QCOMPARE(link->text(), QStringLiteral("Download drivers"));
     QEvent enter(QEvent::Enter);
-    QCoreApplication::sendEvent(w.Label3, &enter);
-    QVERIFY(w.Label3->font().underline());
+    QCoreApplication::sendEvent(link, &enter);
+    QVERIFY(link->font().underline());
     QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(w.Label3, &leave);
-    QVERIFY(!w.Label3->font().underline());
+    QCoreApplication::sendEvent(link, &leave);
+    QVERIFY(!link->font().underline());
 
-    QTest::mouseClick(w.Label3, Qt::LeftButton);
-    QTest::mouseClick(w.Label3, Qt::LeftButton);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QTest::mouseClick(link, Qt::LeftButton);
     QCOMPARE(h.urls.opened.size(), 2);
     QCOMPARE(h.urls.opened.first().host(), QStringLiteral("ftdichip.com"));
 }
 
 void WindowTest::menusHaveTheirItemsAndShortcuts() {
-    Harness h;
+    WindowHarness h;
     MainMenuBar& menus = h.window.menus();
     QCOMPARE(menus.FileQuit->text(), QStringLiteral("&Quit"));
     QCOMPARE(menus.FileQuit->shortcut(), QKeySequence(QKeySequence::Quit));
@@ -478,25 +485,12 @@ void WindowTest::menusHaveTheirItemsAndShortcuts() {
     MainMenuBar::carryOut(&field, EditCommand::SelectAll);
     MainMenuBar::carryOut(&field, EditCommand::Delete);
     QCOMPARE(field.text(), QString());
-    QVERIFY(!MainMenuBar::canDo(h.window.ConnectButton, EditCommand::Copy));
+    QVERIFY(!MainMenuBar::canDo(h.window.findChild<QWidget*>(QStringLiteral("connectButton")), EditCommand::Copy));
     QPlainTextEdit readOnly(QStringLiteral("log"));
     readOnly.setReadOnly(true);
     readOnly.selectAll();
     QVERIFY(MainMenuBar::canDo(&readOnly, EditCommand::Copy));
     QVERIFY(!MainMenuBar::canDo(&readOnly, EditCommand::Cut));
-}
-
-void WindowTest::waitLastsUntilTheClockHasMoved() {
-    CreepingClock clock;
-    FakePorts ports;
-    FakeMessages messages;
-    FakeUrls urls;
-    FakeCalendar calendar;
-    qm03::ResourcesFolder resources([] { return std::string("/nonexistent-resources"); });
-    WindowMain w(WindowEnvironment{clock, ports, messages, urls, resources, calendar, {}});
-    const std::int64_t before = clock.microseconds();
-    w.Wait(3);
-    QVERIFY(clock.microseconds() - before >= 3000);
 }
 
 QTEST_MAIN(WindowTest)

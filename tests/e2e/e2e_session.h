@@ -2,11 +2,9 @@
 // whose only port is the simulator's.
 #pragma once
 
-#include <QComboBox>
 #include <QProcess>
-#include <QPushButton>
 
-#include "app/window_main.h"
+#include "app/main_window.h"
 #include "app_fakes.h"
 
 namespace qm03app::test {
@@ -45,17 +43,18 @@ private:
 };
 
 // A window whose only port is the simulator's, given as on the command line.
-struct Session {
-    explicit Session(const QString& port)
+struct WindowOnSimulator {
+    explicit WindowOnSimulator(const QString& port)
         : resources([] { return std::string("/nonexistent-resources"); }),
-          window(WindowEnvironment{clock, ports, messages, browser, resources, calendar, {port}}) {}
+          window(Environment{clock, ports, messages, browser, resources, calendar, {port}}) {}
 
     bool connect() {
-        window.PortListUpdater_Action();
-        if (window.SerialPortsPopupMenu->count() != 1) return false;
-        window.ConnectButton->click();
-        return window.isConnected();
+        window.session().refreshPortList();
+        if (window.portRows().size() != 1) return false;
+        window.pressConnect();
+        return window.session().isConnected();
     }
+    Session& session() { return window.session(); }
 
     qm03::SteadyClock clock;
     FakePorts ports;
@@ -63,7 +62,7 @@ struct Session {
     FakeUrls browser;
     FakeCalendar calendar;
     qm03::ResourcesFolder resources;
-    WindowMain window;
+    MainWindow window;
 };
 
 }  // namespace qm03app::test

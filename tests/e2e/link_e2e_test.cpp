@@ -1,7 +1,5 @@
 // The window's link against the simulated converter on a pseudo-terminal, in real
 // time: connect, frames decoded into the record, and the fall back to 9600 baud.
-#include <QLabel>
-#include <QPushButton>
 #include <QtTest>
 
 #include "e2e_session.h"
@@ -25,34 +23,33 @@ void LinkE2eTest::initTestCase() {
 void LinkE2eTest::framesAreDecodedAt57600() {
     Simulator sim({"--steady"});
     QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
-    Session session(sim.port());
-    WindowMain& w = session.window;
-    QCOMPARE(w.SerialPortsPopupMenu->count(), 0);
-    QVERIFY(session.connect());
-    QVERIFY(session.messages.texts.isEmpty());
+    WindowOnSimulator e2e(sim.port());
+    MainWindow& w = e2e.window;
+    QVERIFY(w.portRows().isEmpty());
+    QVERIFY(e2e.connect());
+    QVERIFY(e2e.messages.texts.isEmpty());
 
-    QTRY_COMPARE_WITH_TIMEOUT(w.record.CHA_VChargeBatt1US, qm03::i64{12500}, 5000);
-    QCOMPARE(w.LabelUSBBaudRate->text(), QStringLiteral("BaudRate : 57600bps"));
-    QCOMPARE(w.record.StatutRS232, qm03::i64{0});
+    QTRY_COMPARE_WITH_TIMEOUT(e2e.session().record().CHA_VChargeBatt1US, qm03::i64{12500}, 5000);
+    QCOMPARE(w.baudRateText(), QStringLiteral("BaudRate : 57600bps"));
+    QCOMPARE(e2e.session().record().StatutRS232, qm03::i64{0});
 
-    w.ConnectButton->click();
-    QVERIFY(!w.isConnected());
-    QVERIFY(!w.SerialConnection1.isOpen());
+    w.pressConnect();
+    QVERIFY(!e2e.session().isConnected());
+    QVERIFY(!e2e.session().port().isOpen());
 }
 
 void LinkE2eTest::silenceAt57600FallsBackTo9600() {
     Simulator sim({"--steady", "--only-9600"});
     QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
-    Session session(sim.port());
-    WindowMain& w = session.window;
-    QVERIFY(session.connect());
+    WindowOnSimulator e2e(sim.port());
+    QVERIFY(e2e.connect());
 
     // The fallback is due 3 s after connecting; allow for a loaded machine.
-    QTRY_COMPARE_WITH_TIMEOUT(w.LabelUSBBaudRate->text(), QStringLiteral("BaudRate : 9600bps"), 8000);
-    QCOMPARE(w.SerialConnection1.baudRate(), 9600);
-    QVERIFY(w.TempoSettings.isActive());
-    w.record.CHA_VChargeBatt1US = 0;
-    QTRY_COMPARE_WITH_TIMEOUT(w.record.CHA_VChargeBatt1US, qm03::i64{12500}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(e2e.window.baudRateText(), QStringLiteral("BaudRate : 9600bps"), 8000);
+    QCOMPARE(e2e.session().port().baudRate(), 9600);
+    QVERIFY(e2e.session().isSettling());
+    e2e.session().record().CHA_VChargeBatt1US = 0;
+    QTRY_COMPARE_WITH_TIMEOUT(e2e.session().record().CHA_VChargeBatt1US, qm03::i64{12500}, 5000);
 }
 
 QTEST_MAIN(LinkE2eTest)

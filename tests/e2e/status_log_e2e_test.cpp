@@ -1,16 +1,13 @@
 // The status page and the CSV status log against the simulated converter, in real
 // time: the labels show the simulator's steady values, and the log records them,
 // then -1 once the simulator falls silent.
-#include <QCheckBox>
 #include <QFile>
-#include <QLabel>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/lamp.h"
-#include "window_reading.h"
+#include "app/status_page.h"
 #include "e2e_session.h"
+#include "file_reading.h"
 
 using namespace qm03app;
 using namespace qm03app::test;
@@ -41,16 +38,16 @@ void StatusLogE2eTest::initTestCase() {
 void StatusLogE2eTest::statusPageShowsTheSimulatorsValues() {
     Simulator sim({"--steady"});
     QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
-    Session session(sim.port());
-    WindowMain& w = session.window;
-    QVERIFY(session.connect());
+    WindowOnSimulator e2e(sim.port());
+    const StatusPage& page = e2e.window.statusPage();
+    QVERIFY(e2e.connect());
 
-    QTRY_COMPARE_WITH_TIMEOUT(valueTexts(w), steadyTexts, 1500);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.lamps()[3]->isHidden(), 1000);
-    QCOMPARE(w.lampLabels()[3]->text(), QStringLiteral("CHARGE TO MIN ;NO BATT#1 ;"));
-    QCOMPARE(w.lampLabels()[6]->text(), QStringLiteral("ABS volt. reached; "));
-    QVERIFY(w.lamps()[0]->isHidden());
-    QCOMPARE(w.Listbox1->item(4, 1)->text(), QStringLiteral("70536"));
+    QTRY_COMPARE_WITH_TIMEOUT(page.valueTexts(), steadyTexts, 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(page.lamp(3).lampShown, 1000);
+    QCOMPARE(page.lamp(3).text, QStringLiteral("CHARGE TO MIN ;NO BATT#1 ;"));
+    QCOMPARE(page.lamp(6).text, QStringLiteral("ABS volt. reached; "));
+    QVERIFY(!page.lamp(0).lampShown);
+    QCOMPARE(page.rawCell(4, 1), QStringLiteral("70536"));
 }
 
 void StatusLogE2eTest::recordWritesLinesThenNoDataMarkersWhenSilent() {
@@ -58,18 +55,19 @@ void StatusLogE2eTest::recordWritesLinesThenNoDataMarkersWhenSilent() {
     QVERIFY(documents.isValid());
     Simulator sim({"--steady"});
     QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
-    Session session(sim.port());
-    WindowMain& w = session.window;
-    session.calendar.documents = documents.path();
-    QVERIFY(session.connect());
-    QTRY_COMPARE_WITH_TIMEOUT(valueTexts(w), steadyTexts, 1500);
+    WindowOnSimulator e2e(sim.port());
+    e2e.calendar.documents = documents.path();
+    QVERIFY(e2e.connect());
+    QTRY_COMPARE_WITH_TIMEOUT(e2e.window.statusPage().valueTexts(), steadyTexts, 1500);
 
-    w.CheckBoxLog->setChecked(true);
-    QTest::qWait(3000);
+    e2e.window.setRecordTicked(true);
     const QString path =
         documents.filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd")) + "_LogNorvane_COM0.csv");
+    // The header, then a line for each of two seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(fileLines(path).size() >= 3, 5000);
     QStringList lines = fileLines(path);
-    QVERIFY2(lines.size() >= 3 && lines.size() <= 5, qPrintable(lines.join('\n')));
+    QCOMPARE(lines.filter(QStringLiteral("  time  ;")).size(), 1);
+    QVERIFY(lines[1].split(';').first() != lines[2].split(';').first());
     QVERIFY(lines[0].startsWith(QStringLiteral("  time  ; RPM hydro; data 1;")));
     const QStringList first = lines[1].split(';');
     QCOMPARE(first.size(), 44);  // time, 42 values, and the empty field after the final ";"
@@ -80,7 +78,7 @@ void StatusLogE2eTest::recordWritesLinesThenNoDataMarkersWhenSilent() {
 
     sim.command("silent");
     // More than 2 s without data, then a refresh and a new second for the line.
-    QTRY_COMPARE_WITH_TIMEOUT(w.record.CHA_VChargeBatt1US, qm03::i64{-1}, 4000);
+    QTRY_COMPARE_WITH_TIMEOUT(e2e.session().record().CHA_VChargeBatt1US, qm03::i64{-1}, 4000);
     QTRY_VERIFY_WITH_TIMEOUT(fileLines(path).last().split(';').at(21) == QStringLiteral("-0.001 "), 3000);
     const QStringList last = fileLines(path).last().split(';');
     QCOMPARE(last[3], QStringLiteral("-1"));

@@ -1,9 +1,12 @@
-// Fakes of the window's platform services: serial devices, message boxes, the
+// Fakes of the platform services: serial devices, message boxes, the
 // browser and the calendar, so window tests never block on a dialog or the clock.
 #pragma once
 
 #include <QDateTime>
 #include <QStringList>
+
+#include <functional>
+#include <utility>
 
 #include "app/environment.h"
 
@@ -19,9 +22,12 @@ class FakeMessages : public MessageBoxes {
 public:
     QStringList texts;
     QStringList details;
+    // Runs while the box is "open", as timer ticks run inside a modal box's loop.
+    std::function<void()> whileOpen;
     void showMessage(const QString& text, const QString& detail) override {
         texts << text;
         details << detail;
+        if (whileOpen) std::exchange(whileOpen, nullptr)();
     }
 };
 

@@ -1,20 +1,10 @@
-// What a test reads back from the window and from the files it writes.
+// What a test reads back from the files the program writes.
 #pragma once
 
 #include <QFile>
-#include <QLabel>
 #include <QStringList>
 
-#include "app/window_main.h"
-
 namespace qm03app::test {
-
-// The eight value labels of the "Status" page, Uin first.
-inline QStringList valueTexts(const WindowMain& w) {
-    QStringList texts;
-    for (QLabel* label : w.valueLabels()) texts << label->text();
-    return texts;
-}
 
 // The non-empty lines of a text file; none when it cannot be read.
 inline QStringList fileLines(const QString& path) {

@@ -1,0 +1,271 @@
+#include "app/main_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "app/controls.h"
+#include "app/firmware_page.h"
+#include "app/menu_bar.h"
+#include "app/progress_wheel.h"
+#include "app/raw_data_page.h"
+#include "app/settings_page.h"
+#include "app/status_page.h"
+
+namespace qm03app {
+
+namespace {
+
+// Where the top strip's controls sit, in content-area coordinates.
+constexpr QRect pictureRect{31, 46, 179, 73};
+constexpr QRect portLabelRect{43, 21, 75, 20};
+constexpr QRect portPopupRect{119, 21, 201, 20};
+constexpr QRect connectRect{332, 21, 98, 20};
+constexpr QRect driverLinkRect{442, 22, 117, 20};
+constexpr QRect busyRect{573, 16, 43, 32};
+constexpr QRect recordRect{621, 22, 89, 20};
+constexpr QRect serialRect{300, 61, 364, 20};
+constexpr QRect firmwareRect{300, 82, 364, 20};
+constexpr QRect baudRateRect{576, 77, 114, 20};
+constexpr QRect tabsRect{4, 119, 714, 625};
+
+// The USB-serial adapter maker's virtual COM port drivers.
+const QUrl driverPage{QStringLiteral("https://ftdichip.com/drivers/vcp-drivers/")};
+
+// The product picture, loaded from the resources folder on first use and kept.
+const QPixmap& productPicture(qm03::ResourcesFolder& resources) {
+    static const QPixmap picture(
+        QDir(QString::fromStdString(resources.path())).filePath(QStringLiteral("QM03112.png")));
+    return picture;
+}
+
+void setUnderline(QLabel* label, bool underline) {
+    QFont font = label->font();
+    font.setUnderline(underline);
+    label->setFont(font);
+}
+
+template <typename Control>
+Control* placed(Control* control, const QRect& rect, const QString& name) {
+    control->setGeometry(rect);
+    control->setObjectName(name);
+    return control;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Environment environment, QWidget* parent)
+    : QMainWindow(parent), env_(std::move(environment)), session_(env_, factoryModeAtStart(env_.resources)) {
+    menus_ = new MainMenuBar(*this);
+
+    setWindowTitle(QStringLiteral("QM-03 Diagnostic tool"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinimizeButtonHint);
+    content_ = new QWidget(this);
+    content_->setFixedSize(contentSize);
+    setCentralWidget(content_);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    buildTopStrip();
+    buildPages();
+    wireUp();
+    layout()->activate();
+}
+
+MainWindow::~MainWindow() = default;
+
+// In creation order: a control created later lies on top of one it overlaps.
+void MainWindow::buildTopStrip() {
+    picture_ = placed(new QLabel(content_), pictureRect, QStringLiteral("productPicture"));
+    picture_->setAlignment(Qt::AlignCenter);
+    const QPixmap& picture = productPicture(env_.resources);
+    if (!picture.isNull()) {
+        const qreal ratio = devicePixelRatio();
+        QPixmap shown = picture.scaled(picture_->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        shown.setDevicePixelRatio(ratio);
+        picture_->setPixmap(shown);
+    }
+
+    portPopup_ = placed(new QComboBox(content_), portPopupRect, QStringLiteral("portPopup"));
+    placed(makeLabel(content_, QStringLiteral("Serial Port"), QStringLiteral("portLabel")), portLabelRect,
+           QStringLiteral("portLabel"));
+
+    connect_ = placed(new QPushButton(QStringLiteral("Connect"), content_), connectRect, QStringLiteral("connectButton"));
+    connect_->setEnabled(false);
+    connect_->setDefault(true);
+
+    record_ = placed(new QCheckBox(QStringLiteral("Record"), content_), recordRect, QStringLiteral("recordBox"));
+    record_->setEnabled(false);
+    record_->setToolTip(QStringLiteral("Log the status at 1Hz in folder \\My Documents"));
+
+    firmware_ = placed(makeLabel(content_, QStringLiteral("firmware version"), {}), firmwareRect,
+                       QStringLiteral("firmwareLabel"));
+    serial_ = placed(makeLabel(content_, QStringLiteral("Serial #"), {}), serialRect, QStringLiteral("serialNumberLabel"));
+
+    driverLink_ = placed(makeLabel(content_, QStringLiteral("Download drivers"), {}), driverLinkRect,
+                         QStringLiteral("driverLink"));
+    driverLink_->setFont(systemFont(9));
+    setTextColour(driverLink_, QColor(0, 0, 254));
+    driverLink_->setAlignment(Qt::AlignCenter);
+    driverLink_->setWordWrap(true);
+    driverLink_->installEventFilter(this);
+
+    tabs_ = placed(new QTabWidget(content_), tabsRect, QStringLiteral("pageTabs"));
+    tabs_->setEnabled(false);
+}
+
+void MainWindow::buildPages() {
+    statusPage_ = new StatusPage(session_.factoryMode());
+    settingsPage_ = new SettingsPage;
+    firmwarePage_ = new FirmwarePage;
+    rawDataPage_ = new RawDataPage;
+    tabs_->addTab(statusPage_, QStringLiteral("Status"));
+    tabs_->addTab(settingsPage_, QStringLiteral("Settings"));
+    tabs_->addTab(firmwarePage_, QStringLiteral("Firmware"));
+    tabs_->addTab(rawDataPage_, QStringLiteral("Raw Data"));
+    tabs_->setCurrentIndex(static_cast<int>(PageIndex::Status));
+    for (QWidget* page : {static_cast<QWidget*>(statusPage_), static_cast<QWidget*>(settingsPage_),
+                          static_cast<QWidget*>(firmwarePage_), static_cast<QWidget*>(rawDataPage_)}) {
+        page->installEventFilter(this);
+    }
+    placePageControls();
+
+    // Over the right end of the firmware label, and the busy wheel over everything.
+    baudRate_ = placed(makeLabel(content_, QStringLiteral("Baud Rate"), {}), baudRateRect, QStringLiteral("baudRateLabel"));
+    baudRate_->setFont(systemFont(8, false, true));
+    baudRate_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    busy_ = placed(new ProgressWheel(content_), busyRect, QStringLiteral("busyWheel"));
+    busy_->hide();
+}
+
+void MainWindow::wireUp() {
+    connect(&session_, &Session::portListChanged, this, &MainWindow::showPortList);
+    connect(&session_, &Session::stateChanged, this, &MainWindow::showState);
+    connect(&session_, &Session::statusRefreshed, this, &MainWindow::showStatus);
+    connect(&session_, &Session::frameLogChanged, rawDataPage_, &RawDataPage::showFrameLog);
+    connect(&session_, &Session::baudRateChanged, baudRate_, &QLabel::setText);
+    connect(&session_, &Session::settled, this, &MainWindow::linkSettled);
+
+    connect(portPopup_, &QComboBox::currentIndexChanged, this, [this](int row) {
+        session_.selectPort(row);
+        connect_->setEnabled(row >= 0);
+    });
+    connect(connect_, &QPushButton::clicked, &session_, &Session::toggleConnection);
+    connect(record_, &QCheckBox::toggled, &session_, &Session::setRecording);
+    connect(tabs_, &QTabWidget::currentChanged, this,
+            [this](int index) { session_.setFrameLogShown(index == static_cast<int>(PageIndex::RawData)); });
+}
+
+void MainWindow::showPortList(const QStringList& rows, int selected) {
+    {
+        // One selection change for the whole rebuild, not one per row added or removed.
+        const QSignalBlocker quiet(portPopup_);
+        if (portRows() != rows) {
+            portPopup_->clear();
+            portPopup_->addItems(rows);
+        }
+        portPopup_->setCurrentIndex(selected);
+    }
+    connect_->setEnabled(selected >= 0);
+}
+
+void MainWindow::showState(ConnectionState state) {
+    const bool connected = state == ConnectionState::Connected;
+    connect_->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    portPopup_->setEnabled(!connected);
+    record_->setEnabled(connected);
+    // The busy wheel turns until the first settings read ends; the pages open when
+    // the link has settled.
+    busy_->setVisible(connected);
+    if (!connected) tabs_->setEnabled(false);
+}
+
+void MainWindow::showStatus(const qm03::StatusSnapshot& snapshot) {
+    statusPage_->showStatus(snapshot);
+    firmware_->setText(QString::fromStdString(snapshot.firmware));
+    serial_->setText(QString::fromStdString(snapshot.serial));
+}
+
+void MainWindow::linkSettled() {
+    tabs_->setEnabled(true);
+    settingsPage_->pressRead();
+}
+
+// The tab panel lays its pages out only once it is shown, and again when it moves them.
+void MainWindow::placePageControls() const {
+    for (const Page* page : {static_cast<const Page*>(statusPage_), static_cast<const Page*>(settingsPage_),
+                             static_cast<const Page*>(firmwarePage_), static_cast<const Page*>(rawDataPage_)}) {
+        page->placeControls(content_);
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    placePageControls();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == driverLink_) {
+        switch (event->type()) {
+            case QEvent::Enter: setUnderline(driverLink_, true); break;
+            case QEvent::Leave: setUnderline(driverLink_, false); break;
+            case QEvent::MouseButtonPress:
+                env_.urls.open(driverPage);
+                return false;
+            default: break;
+        }
+    } else if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+        placePageControls();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Return presses the Connect button, the window's default button.
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && connect_->isEnabled()) {
+        connect_->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+// Nothing is saved on closing.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    session_.shutDown();
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+QStringList MainWindow::portRows() const {
+    QStringList rows;
+    for (int i = 0; i < portPopup_->count(); ++i) rows << portPopup_->itemText(i);
+    return rows;
+}
+
+int MainWindow::selectedPortRow() const { return portPopup_->currentIndex(); }
+bool MainWindow::portListEnabled() const { return portPopup_->isEnabled(); }
+bool MainWindow::connectEnabled() const { return connect_->isEnabled(); }
+QString MainWindow::connectCaption() const { return connect_->text(); }
+void MainWindow::pressConnect() { connect_->click(); }
+bool MainWindow::recordEnabled() const { return record_->isEnabled(); }
+bool MainWindow::recordTicked() const { return record_->isChecked(); }
+void MainWindow::setRecordTicked(bool ticked) { record_->setChecked(ticked); }
+bool MainWindow::pagesEnabled() const { return tabs_->isEnabled(); }
+MainWindow::PageIndex MainWindow::currentPage() const { return static_cast<PageIndex>(tabs_->currentIndex()); }
+void MainWindow::selectPage(PageIndex page) { tabs_->setCurrentIndex(static_cast<int>(page)); }
+bool MainWindow::busyShown() const { return !busy_->isHidden(); }
+QString MainWindow::baudRateText() const { return baudRate_->text(); }
+QString MainWindow::firmwareText() const { return firmware_->text(); }
+QString MainWindow::serialText() const { return serial_->text(); }
+
+}  // namespace qm03app

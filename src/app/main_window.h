@@ -1,0 +1,99 @@
+// The program's one window: the menu bar, the top strip (port, Connect, Record, the
+// converter's identity) and the tab panel with its four pages. It wires what the user
+// does to the session, and what the session reports to the pages.
+#pragma once
+
+#include <QMainWindow>
+
+#include "app/environment.h"
+#include "app/session.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace qm03app {
+
+class FirmwarePage;
+class MainMenuBar;
+class ProgressWheel;
+class RawDataPage;
+class SettingsPage;
+class StatusPage;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr QSize contentSize{722, 748};
+    enum class PageIndex { Status, Settings, Firmware, RawData };
+
+    explicit MainWindow(Environment environment, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    Session& session() { return session_; }
+    MainMenuBar& menus() { return *menus_; }
+    StatusPage& statusPage() { return *statusPage_; }
+    SettingsPage& settingsPage() { return *settingsPage_; }
+    FirmwarePage& firmwarePage() { return *firmwarePage_; }
+    RawDataPage& rawDataPage() { return *rawDataPage_; }
+
+    // ---- The top strip and the tab panel, as the user sees and uses them ----
+    QStringList portRows() const;
+    int selectedPortRow() const;
+    bool portListEnabled() const;
+    bool connectEnabled() const;
+    QString connectCaption() const;
+    void pressConnect();
+    bool recordEnabled() const;
+    bool recordTicked() const;
+    void setRecordTicked(bool ticked);
+    bool pagesEnabled() const;
+    PageIndex currentPage() const;
+    void selectPage(PageIndex page);
+    bool busyShown() const;
+    QString baudRateText() const;
+    QString firmwareText() const;
+    QString serialText() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void buildTopStrip();
+    void buildPages();
+    void wireUp();
+    void placePageControls() const;
+
+    void showPortList(const QStringList& rows, int selected);
+    void showState(ConnectionState state);
+    void showStatus(const qm03::StatusSnapshot& snapshot);
+    void linkSettled();
+
+    Environment env_;
+    Session session_;
+    MainMenuBar* menus_ = nullptr;
+    QWidget* content_ = nullptr;
+
+    QLabel* picture_ = nullptr;
+    QComboBox* portPopup_ = nullptr;
+    QPushButton* connect_ = nullptr;
+    QCheckBox* record_ = nullptr;
+    QLabel* firmware_ = nullptr;
+    QLabel* serial_ = nullptr;
+    QLabel* driverLink_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QLabel* baudRate_ = nullptr;
+    ProgressWheel* busy_ = nullptr;
+
+    StatusPage* statusPage_ = nullptr;
+    SettingsPage* settingsPage_ = nullptr;
+    FirmwarePage* firmwarePage_ = nullptr;
+    RawDataPage* rawDataPage_ = nullptr;
+};
+
+}  // namespace qm03app

@@ -1,0 +1,189 @@
+#include "app/session.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+
+#include "link/link_step.h"
+#include "link/port_list.h"
+
+namespace qm03app {
+
+namespace {
+
+const QString openFailedText = QStringLiteral("The serial connection could not be opened.");
+
+// Link steps per reception tick: enough to drain a backlog, bounded so one tick
+// cannot hold the window.
+constexpr int maxStepsPerTick = 64;
+
+void setUp(QTimer& timer, int period, bool singleShot) {
+    timer.setInterval(period);
+    timer.setSingleShot(singleShot);
+}
+
+}  // namespace
+
+Session::Session(Environment environment, bool factoryMode, QObject* parent)
+    : QObject(parent), env_(std::move(environment)), factoryMode_(factoryMode) {
+    setUp(portList_, portListPeriod, false);
+    setUp(log_, logPeriod, false);
+    setUp(settling_, settlingDelay, true);
+    setUp(refresh_, refreshPeriod, false);
+    setUp(reception_, receptionPeriod, false);
+
+    connect(&portList_, &QTimer::timeout, this, &Session::refreshPortList);
+    connect(&log_, &QTimer::timeout, this, &Session::logTick);
+    connect(&settling_, &QTimer::timeout, this, &Session::settlingTick);
+    connect(&refresh_, &QTimer::timeout, this, &Session::refreshTick);
+    connect(&reception_, &QTimer::timeout, this, &Session::receptionTick);
+    connect(&port_.port(), &QSerialPort::readyRead, this, &Session::dataReceived);
+    // Port errors are ignored: an unplugged adapter shows as silence.
+
+    portList_.start();
+    log_.start();
+}
+
+Session::~Session() { port_.close(); }
+
+QList<PortDevice> Session::presentDevices() const {
+    // The system's devices, then those named on the command line (shown by their path).
+    QList<PortDevice> devices = env_.ports.ports();
+    for (const QString& path : env_.extraDevices) devices.append({path, path});
+    return devices;
+}
+
+void Session::selectPort(int row) {
+    if (row == selectedPort_) return;
+    selectedPort_ = row;
+    emit portListChanged(portRows_, selectedPort_);
+}
+
+void Session::refreshPortList() {
+    const QList<PortDevice> devices = presentDevices();
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(devices.size()));
+    for (const PortDevice& device : devices) names.push_back(device.name.toStdString());
+
+    const qm03::PortListUpdate update = qm03::updatePortList(static_cast<std::size_t>(portRows_.size()), names);
+    if (!update.rebuild) return;
+    portRows_.clear();
+    for (const std::string& row : update.rows) portRows_ << QString::fromStdString(row);
+    selectedPort_ = update.selectedRow;
+    emit portListChanged(portRows_, selectedPort_);
+}
+
+void Session::toggleConnection() {
+    if (isConnected()) {
+        disconnectPort();
+    } else {
+        connectSelected();
+    }
+}
+
+void Session::connectSelected() {
+    // The row stands for the device now at that index in the system's order.
+    const QList<PortDevice> devices = presentDevices();
+    if (selectedPort_ < 0 || selectedPort_ >= devices.size()) {
+        env_.messages.showMessage(openFailedText, QStringLiteral("The selected serial device is no longer present."));
+        return;
+    }
+    port_.setDevice(devices[selectedPort_].path);
+    record_.connectionTime = env_.clock.milliseconds();
+
+    port_.setBaudRate(connectBaud);
+    if (!port_.open()) {
+        env_.messages.showMessage(openFailedText, port_.errorString());
+        return;
+    }
+    state_ = ConnectionState::Connected;
+    portList_.stop();
+    refresh_.start();
+    record_.timeLastDataQM = env_.clock.milliseconds() - 1000;
+    settling_.start();
+    emit stateChanged(state_);
+}
+
+// The settling timer and a pending request are left alone: the request goes out
+// after the first frame of the next connection.
+void Session::disconnectPort() {
+    port_.close();
+    state_ = ConnectionState::Disconnected;
+    portList_.start();
+    refresh_.stop();
+    emit stateChanged(state_);
+}
+
+void Session::shutDown() {
+    port_.close();
+    state_ = ConnectionState::Disconnected;
+}
+
+void Session::dataReceived() {
+    // Restarting a running timer would push its tick back on every arrival.
+    if (!reception_.isActive()) reception_.start();
+}
+
+void Session::receptionTick() {
+    // After a disconnect nothing is left to receive, and a step could reopen the port.
+    if (!port_.isOpen()) {
+        reception_.stop();
+        return;
+    }
+    qm03::LinkContext link{port_, env_.clock, frameLog_, frameLogShown_};
+    const qm03::ReceptionTickResult tick = qm03::runReceptionTick(record_, link, maxStepsPerTick);
+    if (tick.fellBackTo9600) settling_.start();
+    if (port_.bytesAvailable() == 0) reception_.stop();
+
+    const QString label = QString::fromStdString(qm03::baudRateLabel(port_.baudRate()));
+    if (label != baudLabel_) {
+        baudLabel_ = label;
+        emit baudRateChanged(label);
+    }
+    if (frameLog_.changed) {
+        frameLog_.changed = false;
+        emit frameLogChanged(QString::fromStdString(frameLog_.log.text()));
+    }
+}
+
+void Session::refreshTick() { emit statusRefreshed(qm03::computeStatusSnapshot(record_)); }
+
+void Session::settlingTick() {
+    settling_.stop();
+    emit settled();
+}
+
+void Session::logTick() {
+    const QDateTime now = env_.calendar.now();
+    const QString documents = env_.calendar.documentsFolder();
+
+    qm03::StatusLogInputs in;
+    in.connected = isConnected();
+    in.recordTicked = recording_;
+    in.portPosition = selectedPort_;
+    in.now = {now.date().year(), now.date().month(), now.date().day(),
+              now.time().toString(QStringLiteral("HH:mm:ss")).toStdString()};
+    in.documentsFolder = documents.isEmpty() ? std::string() : QDir::toNativeSeparators(documents).toStdString();
+    in.factoryMode = factoryMode_;
+
+    const qm03::LogTickResult result = statusLog_.tick(in, record_, env_.clock);
+    // Timers keep running inside a modal box's loop: a tick failing while the box is
+    // open must not stack a second box on top of it.
+    if (result.write != qm03::LogWrite::Failed || logMessageOpen_) return;
+    logMessageOpen_ = true;
+    env_.messages.showMessage(QString::fromUtf8(qm03::kLogWriteErrorText.data(),
+                                                static_cast<qsizetype>(qm03::kLogWriteErrorText.size())));
+    logMessageOpen_ = false;
+}
+
+void Session::Wait(int milliseconds) {
+    const std::int64_t start = env_.clock.microseconds();
+    const std::int64_t span = std::int64_t{milliseconds} * 1000;
+    for (std::int64_t i = 0; i < span; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        if (env_.clock.microseconds() - start >= span) break;
+    }
+}
+
+}  // namespace qm03app

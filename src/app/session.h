@@ -1,0 +1,133 @@
+// The link to one converter, on the Qt side: the serial port, the link's timers, the
+// converter record, the frame log, the status log and the connection state. Not a
+// widget: the window shows what the session reports and hands it what the user did.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include "app/environment.h"
+#include "app/serial_port_link.h"
+#include "display/status_snapshot.h"
+#include "link/frame_log.h"
+#include "link/record.h"
+#include "log/status_log.h"
+
+namespace qm03app {
+
+enum class ConnectionState { Disconnected, Connected };
+
+class Session : public QObject {
+    Q_OBJECT
+public:
+    // Timer periods, in milliseconds.
+    static constexpr int portListPeriod = 500;
+    static constexpr int logPeriod = 500;
+    static constexpr int refreshPeriod = 250;
+    static constexpr int receptionPeriod = 10;
+    static constexpr int settlingDelay = 5500;
+    static constexpr int connectBaud = 57600;
+
+    Session(Environment environment, bool factoryMode, QObject* parent = nullptr);
+    ~Session() override;
+
+    ConnectionState state() const { return state_; }
+    bool isConnected() const { return state_ == ConnectionState::Connected; }
+    bool factoryMode() const { return factoryMode_; }
+
+    qm03::ConverterRecord& record() { return record_; }
+    const qm03::ConverterRecord& record() const { return record_; }
+    const qm03::FrameLogText& frameLog() const { return frameLog_.log; }
+    const SerialPortLink& port() const { return port_; }
+
+    // ---- Port list ----
+    const QStringList& portRows() const { return portRows_; }
+    int selectedPort() const { return selectedPort_; }
+    // The user picked another row (-1: none).
+    void selectPort(int row);
+    // One look at the serial devices; rebuilds the rows when their number changed.
+    void refreshPortList();
+
+    // ---- Connection ----
+    // Connects to the selected device, or disconnects: what the Connect button does.
+    void toggleConnection();
+    // Closes the port for good; the program is ending.
+    void shutDown();
+
+    // ---- What the user chose ----
+    void setRecording(bool on) { recording_ = on; }
+    // Received frames are logged only while the frame log is on screen.
+    void setFrameLogShown(bool shown) { frameLogShown_ = shown; }
+
+    // Waits, keeping the window painted and the program's events handled.
+    void Wait(int milliseconds);
+
+    // ---- The session's timers' handlers, public so tests can run a tick on demand ----
+    void receptionTick();
+    void refreshTick();
+    void logTick();
+    void settlingTick();
+
+    bool isSettling() const { return settling_.isActive(); }
+    bool isListingPorts() const { return portList_.isActive(); }
+    bool isRefreshing() const { return refresh_.isActive(); }
+    bool isReceiving() const { return reception_.isActive(); }
+    // Stops the settling timer, so that no settings read starts behind a test's back.
+    void cancelSettling() { settling_.stop(); }
+
+signals:
+    void stateChanged(ConnectionState state);
+    // The port rows were rebuilt, or the selection changed.
+    void portListChanged(const QStringList& rows, int selected);
+    void statusRefreshed(const qm03::StatusSnapshot& snapshot);
+    void frameLogChanged(const QString& text);
+    void baudRateChanged(const QString& label);
+    // 5.5 s after connecting or after the fall-back to 9600 baud: the link has settled
+    // and the settings can be read.
+    void settled();
+
+private:
+    // The frame log, and whether it changed since it was last shown.
+    struct WatchedFrameLog : qm03::FrameLog {
+        qm03::FrameLogText log;
+        bool changed = false;
+        void putAtTop(std::string_view entry) override {
+            log.putAtTop(entry);
+            changed = true;
+        }
+        void putReceivedAtTop(std::string_view entry) override {
+            log.putReceivedAtTop(entry);
+            changed = true;
+        }
+    };
+
+    void connectSelected();
+    void disconnectPort();
+    void dataReceived();
+    QList<PortDevice> presentDevices() const;
+
+    Environment env_;
+    const bool factoryMode_;
+    ConnectionState state_ = ConnectionState::Disconnected;
+    qm03::ConverterRecord record_;
+    WatchedFrameLog frameLog_;
+    qm03::StatusLog statusLog_;
+    SerialPortLink port_;
+
+    QStringList portRows_;
+    int selectedPort_ = -1;
+    bool recording_ = false;
+    bool frameLogShown_ = false;
+    QString baudLabel_;
+    bool logMessageOpen_ = false;
+
+    QTimer portList_;
+    QTimer log_;
+    QTimer settling_;
+    QTimer refresh_;
+    QTimer reception_;
+};
+
+}  // namespace qm03app

@@ -1,0 +1,355 @@
+// The session without a window: port list, connection state and timers, the link
+// over a pseudo-terminal driven by the test, the status refresh and the log tick.
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "display/raw_table.h"
+#include "file_reading.h"
+#include "harness.h"
+#include "link/requests.h"
+
+using namespace qm03app;
+using namespace qm03app::test;
+
+namespace {
+
+const QByteArray type5Frame = QByteArray::fromHex("050830392EE003E800640A0D");
+
+// A clock that moves a little each time it is read, so waiting loops end.
+class CreepingClock : public qm03::Clock {
+public:
+    std::int64_t microseconds() const override { return now_ += 100; }
+
+private:
+    mutable std::int64_t now_ = 0;
+};
+
+}  // namespace
+
+class SessionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startsDisconnectedListingPortsAndLogging();
+    void portListFollowsTheDeviceCount();
+    void commandLineDevicesComeAfterTheSystemsByPath();
+    void failedOpenGivesOneMessageAndStaysDisconnected();
+    void connectAndDisconnectSwitchStateAndTimers();
+    void receivedFrameReachesRecordAndPendingRequestGoesOut();
+    void receivedFramesAreLoggedOnlyWhileTheLogIsShown();
+    void silentRateFallsBackTo9600AndSettlesAgain();
+    void settlingTimerFiresOnce();
+    void refreshReportsTheSnapshotOfTheRecord();
+    void logTickWritesTheDayFileOnceASecond();
+    void logFailureIsShownOnEveryTickButNeverStacked();
+    void logTickMarksSilentTelemetryWithOrWithoutRecord();
+    void shutDownClosesThePort();
+    void waitLastsUntilTheClockHasMoved();
+};
+
+void SessionTest::startsDisconnectedListingPortsAndLogging() {
+    SessionHarness h;
+    QCOMPARE(h.session.state(), ConnectionState::Disconnected);
+    QVERIFY(h.session.isListingPorts());
+    QVERIFY(!h.session.isRefreshing());
+    QVERIFY(!h.session.isSettling());
+    QVERIFY(!h.session.isReceiving());
+    QCOMPARE(h.session.selectedPort(), -1);
+    QVERIFY(!h.session.factoryMode());
+    QVERIFY(SessionHarness({}, true).session.factoryMode());
+}
+
+void SessionTest::portListFollowsTheDeviceCount() {
+    SessionHarness h;
+    Session& s = h.session;
+    QSignalSpy changes(&s, &Session::portListChanged);
+
+    struct Step {
+        const char* name;
+        QList<PortDevice> devices;
+        QStringList rows;
+        int selected;
+    };
+    const Step steps[] = {
+        {"two ports: the last one is selected", {{"ttyUSB0", "a"}, {"ttyUSB1", "b"}}, {"ttyUSB0", "ttyUSB1"}, 1},
+        {"a third plugged in: selected", {{"ttyUSB0", "a"}, {"ttyUSB1", "b"}, {"ttyUSB2", "c"}},
+         {"ttyUSB0", "ttyUSB1", "ttyUSB2"}, 2},
+        {"one unplugged: the first is selected", {{"ttyUSB0", "a"}, {"ttyUSB2", "c"}}, {"ttyUSB0", "ttyUSB2"}, 0},
+        {"two swapped for two others: the old names stay", {{"ttyACM0", "d"}, {"ttyACM1", "e"}},
+         {"ttyUSB0", "ttyUSB2"}, 0},
+        {"all unplugged: nothing selected", {}, {}, -1},
+    };
+    for (const Step& step : steps) {
+        h.ports.devices = step.devices;
+        s.refreshPortList();
+        QVERIFY2(s.portRows() == step.rows, step.name);
+        QVERIFY2(s.selectedPort() == step.selected, step.name);
+    }
+    QCOMPARE(changes.count(), 4);  // the swap rebuilt nothing
+
+    // The timer does the same on its own.
+    h.ports.devices = {{"ttyUSB0", "a"}};
+    QTRY_COMPARE_WITH_TIMEOUT(s.portRows().size(), 1, 2000);
+}
+
+void SessionTest::commandLineDevicesComeAfterTheSystemsByPath() {
+    SessionHarness h({"/tmp/sim-port"});
+    h.ports.devices = {{"ttyUSB0", "/dev/ttyUSB0"}};
+    h.session.refreshPortList();
+    QCOMPARE(h.session.portRows(), QStringList({"ttyUSB0", "/tmp/sim-port"}));
+}
+
+void SessionTest::failedOpenGivesOneMessageAndStaysDisconnected() {
+    SessionHarness h;
+    Session& s = h.session;
+    h.ports.devices = {{"ttyGone", "/nonexistent/ttyGone"}};
+    s.refreshPortList();
+    QSignalSpy states(&s, &Session::stateChanged);
+    s.toggleConnection();
+
+    QCOMPARE(h.messages.texts, QStringList({"The serial connection could not be opened."}));
+    QVERIFY(!h.messages.details.first().isEmpty());
+    QCOMPARE(s.state(), ConnectionState::Disconnected);
+    QCOMPARE(states.count(), 0);
+    QVERIFY(s.isListingPorts());
+    QVERIFY(!s.isRefreshing());
+    QVERIFY(!s.isSettling());
+    QVERIFY(!s.isReceiving());
+}
+
+void SessionTest::connectAndDisconnectSwitchStateAndTimers() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    SessionHarness h({line.path()});
+    Session& s = h.session;
+    QSignalSpy states(&s, &Session::stateChanged);
+    s.refreshPortList();
+    h.clock.setMilliseconds(100000);
+    s.toggleConnection();
+
+    QVERIFY(h.messages.texts.isEmpty());
+    QCOMPARE(s.state(), ConnectionState::Connected);
+    QCOMPARE(states.count(), 1);
+    QVERIFY(!s.isListingPorts());
+    QVERIFY(s.isRefreshing());
+    QVERIFY(s.isSettling());
+    QCOMPARE(s.record().connectionTime, 100000);
+    QCOMPARE(s.record().timeLastDataQM, 99000);
+    QCOMPARE(s.port().baudRate(), 57600);
+    QVERIFY(s.port().isOpen());
+
+    s.toggleConnection();
+    QCOMPARE(s.state(), ConnectionState::Disconnected);
+    QCOMPARE(states.count(), 2);
+    QVERIFY(!s.port().isOpen());
+    QVERIFY(s.isListingPorts());
+    QVERIFY(!s.isRefreshing());
+    QVERIFY(s.isSettling());  // left running by a disconnect
+}
+
+void SessionTest::receivedFrameReachesRecordAndPendingRequestGoesOut() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    SessionHarness h({line.path()});
+    Session& s = h.session;
+    QSignalSpy baud(&s, &Session::baudRateChanged);
+    connectSilently(s);
+
+    qm03::lectureEEPROM(s.record(), 29);
+    line.send(type5Frame);
+    QTRY_COMPARE_WITH_TIMEOUT(s.record().CHA_VChargeBatt1US, 12345, 3000);
+    QCOMPARE(s.record().CHA_IChargeBatt2US, 100);
+    QCOMPARE(s.record().timeLastDataQM, h.clock.milliseconds());
+    QCOMPARE(baud.count(), 1);
+    QCOMPARE(baud.first().first().toString(), QStringLiteral("BaudRate : 57600bps"));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.isReceiving(), 1000);
+
+    QVERIFY(!s.record().emissionRequest);
+    QTRY_COMPARE_WITH_TIMEOUT(line.received(), QByteArray::fromHex("1D000A0D"), 1000);
+    QCOMPARE(s.frameLog().text(), " sending  : 029  000  010  013  \n");
+
+    // A backlog of frames is taken in within one tick.
+    line.send(type5Frame + type5Frame + QByteArray::fromHex("050800010002000300040A0D"));
+    QTRY_COMPARE_WITH_TIMEOUT(s.record().CHA_VChargeBatt1US, 1, 3000);
+}
+
+void SessionTest::receivedFramesAreLoggedOnlyWhileTheLogIsShown() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    SessionHarness h({line.path()});
+    Session& s = h.session;
+    QSignalSpy shown(&s, &Session::frameLogChanged);
+    connectSilently(s);
+
+    line.send(QByteArray::fromHex("06080102012C03E804000A0D"));
+    QTRY_COMPARE_WITH_TIMEOUT(s.record().SYS_TBoitierUS, 300, 3000);
+    QCOMPARE(shown.count(), 0);
+
+    s.setFrameLogShown(true);
+    line.send(QByteArray::fromHex("06080102012D03E804000A0D"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 3000);
+    QCOMPARE(shown.first().first().toString(),
+             QStringLiteral("006  008  001  002  001  045  003  232  004  000  010  013  __000 ms\n"));
+}
+
+void SessionTest::silentRateFallsBackTo9600AndSettlesAgain() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    SessionHarness h({line.path()});
+    Session& s = h.session;
+    QSignalSpy baud(&s, &Session::baudRateChanged);
+    connectSilently(s);
+
+    // Bytes but no frame: they wait for more, and link steps keep running.
+    h.clock.advanceMilliseconds(2500);
+    line.send(QByteArray(8, '\x55'));
+    QTRY_COMPARE_WITH_TIMEOUT(baud.count(), 1, 2000);
+    QTest::qWait(50);
+    QCOMPARE(s.port().baudRate(), 57600);
+    QVERIFY(!s.isSettling());
+
+    h.clock.advanceMilliseconds(600);
+    QTRY_COMPARE_WITH_TIMEOUT(baud.count(), 2, 2000);
+    QCOMPARE(baud.last().first().toString(), QStringLiteral("BaudRate : 9600bps"));
+    QCOMPARE(s.port().baudRate(), 9600);
+    QVERIFY(s.port().isOpen());
+    QVERIFY(s.isSettling());
+
+    // The reopened port still receives.
+    line.send(type5Frame);
+    QTRY_COMPARE_WITH_TIMEOUT(s.record().CHA_VChargeBatt1US, 12345, 3000);
+}
+
+void SessionTest::settlingTimerFiresOnce() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    SessionHarness h({line.path()});
+    Session& s = h.session;
+    QSignalSpy settled(&s, &Session::settled);
+    s.refreshPortList();
+    s.toggleConnection();
+    s.settlingTick();
+    QCOMPARE(settled.count(), 1);
+    QVERIFY(!s.isSettling());
+}
+
+void SessionTest::refreshReportsTheSnapshotOfTheRecord() {
+    SessionHarness h;
+    Session& s = h.session;
+    QSignalSpy refreshed(&s, &Session::statusRefreshed);
+    s.record().CHA_VChargeBatt1US = 12500;
+    s.record().SYS_NoEnsembleUS = 42;
+    s.refreshTick();
+    QCOMPARE(refreshed.count(), 1);
+    const auto snapshot = refreshed.first().first().value<qm03::StatusSnapshot>();
+    QCOMPARE(snapshot.value(qm03::StatusValue::Uout_1), std::string("12.50"));
+    QCOMPARE(snapshot.serial, std::string("Serial number : QM-03-0042"));
+    QCOMPARE(s.record().U_out_1, 12.5);  // the derived values live in the record
+}
+
+void SessionTest::logTickWritesTheDayFileOnceASecond() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    QTemporaryDir documents;
+    QVERIFY(documents.isValid());
+    SessionHarness h({line.path()});
+    Session& s = h.session;
+    h.calendar.documents = documents.filePath(QStringLiteral("Documents"));
+    h.calendar.fixedNow = QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9));
+    connectSilently(s);
+    s.record().timeLastDataQM = h.clock.milliseconds();
+    s.record().CHA_VChargeBatt1US = 12345;
+    s.setRecording(true);
+
+    s.logTick();
+    s.logTick();
+    const QString path = h.calendar.documents + QStringLiteral("/2024_03_07_LogNorvane_COM0.csv");
+    QStringList lines = fileLines(path);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].startsWith(QStringLiteral("  time  ; RPM hydro; data 1; data 2;")));
+    QVERIFY(lines[1].startsWith(QStringLiteral("14:05:09;0.0 ;0.000 ;0;0.0 ;")));
+    QCOMPARE(lines[1].split(';').at(21), QStringLiteral("12.345 "));
+    QVERIFY(lines[1].endsWith(';'));
+
+    h.calendar.fixedNow = h.calendar.fixedNow.addSecs(1);
+    s.logTick();
+    QCOMPARE(fileLines(path).size(), 3);
+    QVERIFY(h.messages.texts.isEmpty());
+
+    // Disconnected, still recording: nothing more is written.
+    s.toggleConnection();
+    h.calendar.fixedNow = h.calendar.fixedNow.addSecs(1);
+    s.logTick();
+    QCOMPARE(fileLines(path).size(), 3);
+}
+
+void SessionTest::logFailureIsShownOnEveryTickButNeverStacked() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    // A file where the Documents folder should be: nothing can be written there,
+    // even by root.
+    QFile blocker(temp.filePath(QStringLiteral("Documents")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SessionHarness h({line.path()});
+    Session& s = h.session;
+    h.calendar.documents = blocker.fileName();
+    connectSilently(s);
+    s.record().timeLastDataQM = h.clock.milliseconds();
+    s.setRecording(true);
+
+    h.messages.whileOpen = [&s] { s.logTick(); };  // a tick run by the box's modal loop
+    s.logTick();
+    QCOMPARE(h.messages.texts, QStringList({"Unable to write to Log file"}));
+    s.logTick();  // the box has been closed: the next failure is shown again
+    QCOMPARE(h.messages.texts, QStringList({"Unable to write to Log file", "Unable to write to Log file"}));
+}
+
+void SessionTest::logTickMarksSilentTelemetryWithOrWithoutRecord() {
+    for (bool recording : {false, true}) {
+        PseudoTerminal line;
+        QVERIFY(line.ok());
+        QTemporaryDir documents;
+        SessionHarness h({line.path()});
+        Session& s = h.session;
+        h.calendar.documents = documents.path();
+        connectSilently(s);
+        s.setRecording(recording);
+        s.record().timeLastDataQM = h.clock.milliseconds();
+        s.record().CHA_VChargeBatt1US = 12500;
+
+        h.clock.advanceMilliseconds(2000);
+        s.logTick();
+        QCOMPARE(s.record().CHA_VChargeBatt1US, 12500);
+        h.clock.advanceMilliseconds(1);
+        s.logTick();
+        QCOMPARE(s.record().CHA_VChargeBatt1US, -1);
+        QCOMPARE(s.record().DEF_DefautUC[0], -1);
+    }
+}
+
+void SessionTest::shutDownClosesThePort() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    SessionHarness h({line.path()});
+    h.session.refreshPortList();
+    h.session.toggleConnection();
+    QVERIFY(h.session.port().isOpen());
+    h.session.shutDown();
+    QVERIFY(!h.session.port().isOpen());
+}
+
+void SessionTest::waitLastsUntilTheClockHasMoved() {
+    Fakes fakes;
+    CreepingClock clock;
+    Environment env = fakes.environment();
+    Session s(Environment{clock, env.ports, env.messages, env.urls, env.resources, env.calendar, {}}, false);
+    const std::int64_t before = clock.microseconds();
+    s.Wait(3);
+    QVERIFY(clock.microseconds() - before >= 3000);
+}
+
+QTEST_MAIN(SessionTest)
+#include "session_test.moc"
