@@ -13,11 +13,12 @@ std::size_t terminatorPosition(const std::vector<std::uint8_t>& bytes) {
     return 0;
 }
 
+namespace {
+
+// Payload lengths a header may announce: read request, settings frame, data frames.
 bool isKnownPayloadLength(std::int64_t length) {
     return length == 0 || length == 2 || length == 7 || length == 8 || length == 16;
 }
-
-namespace {
 
 // A complete frame of payload 2, 7, 8 or 16 at the head of the queue has its 0x0A at N + 3.
 bool frameAtHead(std::size_t terminator) {

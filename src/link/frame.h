@@ -25,9 +25,6 @@ public:
 // 1-based position of the 0x0A of the first 0x0A 0x0D pair, 0 when there is none.
 std::size_t terminatorPosition(const std::vector<std::uint8_t>& bytes);
 
-// Payload lengths a header may announce: read request, settings frame, data frames.
-bool isKnownPayloadLength(std::int64_t length);
-
 // Frame extraction state 0: with the terminator at P, takes a header into TrameBuffer
 // (state 2 when its length is known), or discards a queue of more than 20 bytes
 // that holds no frame at its head (with an entry in `log`). Returns the bytes taken.

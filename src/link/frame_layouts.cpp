@@ -116,8 +116,6 @@ constexpr std::array<FieldRef, telemetryFieldCount> fieldsInTableOrder = distinc
 
 }  // namespace
 
-std::span<const FrameLayout> frameLayouts() { return layouts; }
-
 const FrameLayout* findFrameLayout(i64 type, i64 payloadLength) {
     for (const FrameLayout& layout : layouts) {
         if (layout.type != type) continue;

@@ -72,10 +72,7 @@ struct FrameLayout {
     std::span<const FieldSlot> fields;  // in wire order
 };
 
-// Every layout, by type then payload length.
-std::span<const FrameLayout> frameLayouts();
-
-// The layout of a data frame, or null when it writes no field: types 9 and above,
+// The layout of a data frame (N = 7, 8 or 16), or null when it writes no field: types 9 and above,
 // and types 1 and 2 with N = 16.
 const FrameLayout* findFrameLayout(i64 type, i64 payloadLength);
 
