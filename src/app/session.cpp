@@ -135,7 +135,7 @@ void Session::receptionTick() {
     if (tick.fellBackTo9600) settling_.start();
     if (port_.bytesAvailable() == 0) reception_.stop();
 
-    const QString label = QString::fromStdString(qm03::baudRateLabel(port_.baudRate()));
+    const QString label = QString::fromStdString(qm03::baudRateText(port_.baudRate()));
     if (label != baudLabel_) {
         baudLabel_ = label;
         emit baudRateChanged(label);

@@ -23,7 +23,7 @@ inline constexpr Rgb green{204, 255, 102};
 inline constexpr Rgb blue{102, 204, 255};
 }  // namespace lampColour
 
-// One lamp and its label. With no bit set the colour stays the lamps' design colour (red).
+// One lamp and its text. With no bit set the colour stays the lamps' design colour (red).
 struct IndicatorState {
     std::string text;
     bool lampShown = false;

@@ -13,7 +13,7 @@
 
 namespace qm03 {
 
-// The value labels of the Status tab, in the order they are written.
+// The eight live values, in the order they are shown.
 enum class StatusValue : std::size_t { Uin, Uout_1, Iout_1, Uout_2, Iout_2, Pout, T, RPM };
 inline constexpr std::size_t statusValueCount = 8;
 

@@ -1,5 +1,5 @@
-// The frame log of the "Raw Data" page: entry texts for received frames, sent
-// requests and discarded bytes, and the log text itself, newest entry first.
+// The frame log: entry texts for received frames, sent requests and discarded
+// bytes, and the log text itself, newest entry first.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace qm03 {
 
-// Where the link puts its entries. The window shows the text; tests read it.
+// Where the link puts its entries.
 class FrameLog {
 public:
     virtual ~FrameLog() = default;

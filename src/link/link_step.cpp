@@ -5,7 +5,7 @@
 
 namespace qm03 {
 
-std::string baudRateLabel(int baud) { return "BaudRate : " + std::to_string(baud) + "bps"; }
+std::string baudRateText(int baud) { return "BaudRate : " + std::to_string(baud) + "bps"; }
 
 bool baudFallbackDue(const ConverterRecord& record, int baud, std::int64_t nowMicroseconds) {
     const std::int64_t nowMs = nowMicroseconds / 1000;

@@ -30,7 +30,7 @@ struct LinkContext {
     bool logReceivedFrames = false;
 };
 
-// What one link step did; the caller decides what to show and which timers to restart.
+// What one link step did; the caller decides what follows from it.
 struct LinkStepResult {
     std::size_t bytesTaken = 0;
     bool frameDecoded = false;
@@ -47,7 +47,7 @@ struct ReceptionTickResult {
 };
 
 // "BaudRate : 57600bps"
-std::string baudRateLabel(int baud);
+std::string baudRateText(int baud);
 
 // True when the fallback to 9600 baud is due: at 57600, more than 4000 ms since the last
 // data frame and less than 20000 ms since connecting.

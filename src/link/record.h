@@ -1,6 +1,6 @@
 // The converter data record: the program's one image of the converter (telemetry,
 // settings mirror, derived display values) and of the serial link's state.
-// Plain data; the window owns the only instance.
+// Plain data; the session owns the only instance.
 #pragma once
 
 #include <array>

@@ -1,5 +1,5 @@
 // Text of the CSV status log: the day's file name, the header line and one data line.
-// Pure functions; the window passes in the raw values table's names and value texts.
+// Pure functions of the raw values table's names and value texts.
 #pragma once
 
 #include <span>

@@ -1,4 +1,4 @@
-// One tick of the status log timer: the watch that marks silent telemetry with the
+// One tick of the status log, every 500 ms: the watch that marks silent telemetry with the
 // no-data marker, and the append of one CSV line per second to the day's file.
 // Everything from outside (link state, clock, date, folder) is passed in, so the tick
 // runs without a window or real time.
@@ -22,7 +22,7 @@ struct LogDateTime {
     std::string timeOfDay;
 };
 
-// What the session knows when the timer fires.
+// What the caller knows at the tick.
 struct StatusLogInputs {
     bool connected = false;
     bool recordTicked = false;  // "Record" check box
@@ -43,7 +43,7 @@ struct LogTickResult {
     LogWrite write = LogWrite::Nothing;
 };
 
-// The log timer's handler. Keeps the time text of the last line written.
+// The status log. Keeps the time text of the last line written.
 // The data watch runs first, so a line written in the same tick already shows the
 // no-data marker; the line's values are the raw values table's texts of the record.
 class StatusLog {

@@ -95,8 +95,8 @@ TEST(LinkStep, ReceivedEntriesTrimTheLogOthersDoNot) {
 }
 
 TEST(LinkStep, BaudLabelText) {
-    EXPECT_EQ(baudRateLabel(57600), "BaudRate : 57600bps");
-    EXPECT_EQ(baudRateLabel(9600), "BaudRate : 9600bps");
+    EXPECT_EQ(baudRateText(57600), "BaudRate : 57600bps");
+    EXPECT_EQ(baudRateText(9600), "BaudRate : 9600bps");
 }
 
 TEST(LinkStep, BytesWithoutAFrameAreNeitherDecodedNorAnswered) {
