@@ -25,6 +25,13 @@ private:
     mutable std::int64_t now_ = 0;
 };
 
+// A session whose only port is a pseudo-terminal that the test writes to.
+struct SessionOnLine {
+    PseudoTerminal line;
+    SessionHarness harness{{line.path()}};
+    Session& session = harness.session;
+};
+
 }  // namespace
 
 class SessionTest : public QObject {
@@ -118,10 +125,9 @@ void SessionTest::failedOpenGivesOneMessageAndStaysDisconnected() {
 }
 
 void SessionTest::connectAndDisconnectSwitchStateAndTimers() {
-    PseudoTerminal line;
-    QVERIFY(line.ok());
-    SessionHarness h({line.path()});
-    Session& s = h.session;
+    SessionOnLine t;
+    QVERIFY(t.line.ok());
+    auto& [line, h, s] = t;
     QSignalSpy states(&s, &Session::stateChanged);
     s.refreshPortList();
     h.clock.setMilliseconds(100000);
@@ -148,10 +154,9 @@ void SessionTest::connectAndDisconnectSwitchStateAndTimers() {
 }
 
 void SessionTest::receivedFrameReachesRecordAndPendingRequestGoesOut() {
-    PseudoTerminal line;
-    QVERIFY(line.ok());
-    SessionHarness h({line.path()});
-    Session& s = h.session;
+    SessionOnLine t;
+    QVERIFY(t.line.ok());
+    auto& [line, h, s] = t;
     QSignalSpy baud(&s, &Session::baudRateChanged);
     connectSilently(s);
 
@@ -174,10 +179,9 @@ void SessionTest::receivedFrameReachesRecordAndPendingRequestGoesOut() {
 }
 
 void SessionTest::receivedFramesAreLoggedOnlyWhileTheLogIsShown() {
-    PseudoTerminal line;
-    QVERIFY(line.ok());
-    SessionHarness h({line.path()});
-    Session& s = h.session;
+    SessionOnLine t;
+    QVERIFY(t.line.ok());
+    auto& [line, h, s] = t;
     QSignalSpy shown(&s, &Session::frameLogChanged);
     connectSilently(s);
 
@@ -193,10 +197,9 @@ void SessionTest::receivedFramesAreLoggedOnlyWhileTheLogIsShown() {
 }
 
 void SessionTest::silentRateFallsBackTo9600AndSettlesAgain() {
-    PseudoTerminal line;
-    QVERIFY(line.ok());
-    SessionHarness h({line.path()});
-    Session& s = h.session;
+    SessionOnLine t;
+    QVERIFY(t.line.ok());
+    auto& [line, h, s] = t;
     QSignalSpy baud(&s, &Session::baudRateChanged);
     connectSilently(s);
 
@@ -221,10 +224,9 @@ void SessionTest::silentRateFallsBackTo9600AndSettlesAgain() {
 }
 
 void SessionTest::settlingTimerFiresOnce() {
-    PseudoTerminal line;
-    QVERIFY(line.ok());
-    SessionHarness h({line.path()});
-    Session& s = h.session;
+    SessionOnLine t;
+    QVERIFY(t.line.ok());
+    auto& [line, h, s] = t;
     QSignalSpy settled(&s, &Session::settled);
     s.refreshPortList();
     s.toggleConnection();
