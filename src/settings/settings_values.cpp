@@ -1,0 +1,76 @@
+#include "settings/settings_values.h"
+
+#include "common/text.h"
+
+namespace qm03 {
+
+namespace {
+
+struct UnitFormat {
+    std::string_view unit;
+    double scale;
+    std::string_view mask;
+    std::string_view shown;
+};
+
+// Tested in this order; the last row stands for every other unit text.
+constexpr UnitFormat unitFormats[] = {
+    {"mV", 0.001, "0.000", " [V]"}, {"mA", 0.001, "0.000", " [A]"}, {"W", 1.0, "0", " [W]"},
+    {"0,1°C", 0.1, "0.0", " [°C]"}, {"0,1Hz", 1.5, "0.0", " [RPM]"}, {"ms", 1.0, "0", " [ms]"},
+    {"s", 1.0, "0", " [s]"},        {"min", 1.0, "0", " [min]"},     {"Ah", 1.0, "0", " [Ah]"},
+    {{}, 1.0, "0", " [-]"},
+};
+
+const UnitFormat& unitFormat(std::string_view unit) {
+    for (const UnitFormat& format : unitFormats) {
+        if (format.unit == unit) return format;
+    }
+    return unitFormats[std::size(unitFormats) - 1];
+}
+
+}  // namespace
+
+i64 tableSettingValue(const ConverterRecord& record, i64 address) {
+    const bool shown = (address >= 29 && address <= 85) || address == 98;
+    if (!shown) return -1;
+    return settingValue(record, static_cast<int>(address)).value_or(-1);
+}
+
+std::string realValueText(i64 value, std::string_view unit) {
+    const UnitFormat& format = unitFormat(unit);
+    return formatMask(static_cast<double>(value) * format.scale, format.mask) + std::string(format.shown);
+}
+
+SettingCells settingCells(const ConverterRecord& record, std::string_view addressCell, std::string_view unit) {
+    if (addressCell.empty()) return {};
+    const i64 value = tableSettingValue(record, integerValue(addressCell));
+    return {decimalText(value), realValueText(value, unit)};
+}
+
+std::vector<i64> readRequests(std::span<const std::string> addressCells) {
+    std::vector<i64> requests{29, 78};
+    for (const std::string& cell : addressCells) {
+        if (numericValue(cell) >= 29) requests.push_back(integerValue(cell));
+    }
+    return requests;
+}
+
+std::optional<i64> settingValueFromText(std::string_view text) {
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    i64 value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 65535) return std::nullopt;
+    return value;
+}
+
+std::string valueTooltip(std::string_view min, std::string_view max, std::string_view defaultValue) {
+    std::string text;
+    if (!min.empty() || !max.empty()) text = "range " + std::string(min) + " to " + std::string(max);
+    if (!defaultValue.empty()) text += (text.empty() ? "" : ", ") + std::string("default ") + std::string(defaultValue);
+    return text;
+}
+
+}  // namespace qm03

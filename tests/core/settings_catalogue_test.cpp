@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "settings/catalogue.h"
+
+namespace qm03 {
+namespace {
+
+CatalogueRow row(std::initializer_list<const char*> cells) {
+    CatalogueRow r{};
+    std::size_t i = 0;
+    for (const char* c : cells) r[i++] = c;
+    return r;
+}
+
+TEST(CatalogueParser, Cases) {
+    const CatalogueRow headings = row({"Adresse", "Nom", "Description", "Min", "Max", "Defaut", "Unité", "Value",
+                                       "Real value"});
+    const std::string head = "Adresse\tNom\tDescription\tMin\tMax\tDefaut\tUnité\tValue\tReal value";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<CatalogueRow> rows;
+    } cases[] = {
+        {"a full row, carriage returns", head + "\r41\tCHA_VAbsCharge12VUS\tABS Voltage 12V\t0\t32988\t14300\tmV",
+         {row({"41", "CHA_VAbsCharge12VUS", "ABS Voltage 12V", "0", "32988", "14300", "mV"})}},
+        {"a row starting with a tab is a plain text row", head + "\r\tNotes on the next rows",
+         {row({"", "Notes on the next rows"})}},
+        {"three cells leave the rest empty", head + "\r29\tSYS_NoEnsembleUS\tSerial", {row({"29", "SYS_NoEnsembleUS", "Serial"})}},
+        {"line feeds", head + "\n29\ta\n30\tb\n", {row({"29", "a"}), row({"30", "b"})}},
+        {"carriage return line feeds", head + "\r\n29\ta\r\n30\tb\r\n", {row({"29", "a"}), row({"30", "b"})}},
+        {"byte-order mark skipped", "\xEF\xBB\xBF" + head + "\r29", {row({"29"})}},
+        {"an empty line inside is an empty row", head + "\r29\r\r30", {row({"29"}), row({}), row({"30"})}},
+        {"cells past the ninth dropped", head + "\r1\t2\t3\t4\t5\t6\t7\t8\t9\t10", {row({"1", "2", "3", "4", "5", "6", "7", "8", "9"})}},
+        {"headings only", head + "\r", {}},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = parseCatalogue(c.text);
+        ASSERT_TRUE(parsed.has_value()) << c.name;
+        EXPECT_EQ(parsed->headings, headings) << c.name;
+        EXPECT_EQ(parsed->rows, c.rows) << c.name;
+    }
+    EXPECT_FALSE(parseCatalogue("").has_value()) << "an empty file keeps what the table held";
+    EXPECT_FALSE(parseCatalogue("\xEF\xBB\xBF").has_value());
+}
+
+TEST(Catalogue, BuiltInHasItsRowsInDisplayOrder) {
+    const Catalogue& c = builtInCatalogue();
+    EXPECT_EQ(c.headings, row({"Adresse", "Nom", "Description", "Min", "Max", "Defaut", "Unité", "Value", "Real value"}));
+    ASSERT_EQ(c.rows.size(), 22u);
+    EXPECT_EQ(c.rows[0], row({"29", "SYS_NoEnsembleUS", "No de série du boitier", "0", "9999", "0", "-"}));
+    EXPECT_EQ(c.rows[8], row({"74", "CHA_SelectionMPPTHydroUS", "Selection du mode MPPT pour l'hydrogénérateur", "0", "3", "5", "-"}));
+    EXPECT_EQ(c.rows[12], row({"41", "CHA_VAbsCharge12VUS", "ABS Voltage 12V", "0", "32988", "14300", "mV"}));
+    EXPECT_EQ(c.rows[20], row({"62", "SYS_TemperatureMaxUS", "Max box internal temperature", "0", "1000", "800", "0,1°C"}));
+    EXPECT_EQ(c.rows[21], row({"98", "COM_protocoleRS485", "Selection du protocole RS485", "0", "2", "0", "-"}));
+}
+
+TEST(Catalogue, DescriptionTooltips) {
+    const struct {
+        const char* address;
+        const char* tooltip;
+    } cases[] = {
+        {"41", "Absorbtion voltage in 12V mode : \rDefault/Gel: 14.30V\rLead Acid/AGM1: 14.40V\rAGM2: 14.40V"},
+        {"42", "Absorbtion voltage in 24V mode : \rDefault/Gel: 28.60V\rLead Acid/AGM1: 28.80V\rAGM2: 28.80V"},
+        {"44", "Floating voltage in 12V mode : \rDefault/Gel: 13.80V\rLead Acid/AGM1: 13.45V\rAGM2: 13.50V"},
+        {"45", "Floating voltage in 24V mode : \rDefault/Gel: 27.60V\rLead Acid/AGM1: 26.90V\rAGM2: 27.00V"},
+        {"43", "edit value"},
+        {"41.5", "edit value"},
+        {"", "edit value"},
+        {"abc", "edit value"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(descriptionTooltip(c.address), c.tooltip) << c.address;
+}
+
+TEST(Catalogue, FactoryFileWinsOverEndUserFileOverBuiltIn) {
+    using State = CatalogueFile::State;
+    const CatalogueFile missing{};
+    const CatalogueFile endUser{State::Read, "h\r41\tend user"};
+    const CatalogueFile factory{State::Read, "h\r42\tfactory"};
+    const CatalogueFile unreadable{State::Unreadable, ""};
+    const CatalogueFile empty{State::Read, ""};
+    const std::string builtIn = cell(builtInCatalogue().rows[0], SettingsColumn::Address);
+    const struct {
+        const char* name;
+        const CatalogueFile& endUser;
+        const CatalogueFile& factory;
+        std::string firstAddress;
+        bool message;
+    } cases[] = {
+        {"no file: built-in", missing, missing, builtIn, false},
+        {"end-user file only", endUser, missing, "41", false},
+        {"factory file only", missing, factory, "42", false},
+        {"both: factory", endUser, factory, "42", false},
+        {"unreadable end-user file: message, built-in kept", unreadable, missing, builtIn, true},
+        {"unreadable end-user file, factory file read", unreadable, factory, "42", true},
+        {"unreadable factory file: end-user kept, no message", endUser, unreadable, "41", false},
+        {"empty factory file: end-user kept", endUser, empty, "41", false},
+    };
+    for (const auto& c : cases) {
+        const CatalogueChoice choice = chooseCatalogue(c.endUser, c.factory);
+        EXPECT_EQ(cell(choice.catalogue.rows.at(0), SettingsColumn::Address), c.firstAddress) << c.name;
+        EXPECT_EQ(choice.message.has_value(), c.message) << c.name;
+        if (c.message) {
+            EXPECT_EQ(*choice.message, "Error accessing file eeprom_usine.txt.") << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qm03
