@@ -18,6 +18,7 @@
 #include "app/menu_bar.h"
 #include "app/progress_wheel.h"
 #include "app/raw_data_page.h"
+#include "app/settings_editor.h"
 #include "app/settings_page.h"
 #include "app/status_page.h"
 
@@ -139,6 +140,11 @@ void MainWindow::buildPages() {
     }
     placePageControls();
 
+    const qm03::CatalogueChoice catalogue = loadCatalogue(env_.resources);
+    settingsPage_->showCatalogue(catalogue.catalogue);
+    if (catalogue.message) env_.messages.showMessage(QString::fromStdString(*catalogue.message));
+    settingsEditor_ = new SettingsEditor(session_, *settingsPage_, this);
+
     // Over the right end of the firmware label, and the busy wheel over everything.
     baudRate_ = placed(makeLabel(content_, QStringLiteral("Baud Rate"), {}), baudRateRect, QStringLiteral("baudRateLabel"));
     baudRate_->setFont(systemFont(8, false, true));
@@ -155,6 +161,7 @@ void MainWindow::wireUp() {
     connect(&session_, &Session::frameLogChanged, rawDataPage_, &RawDataPage::showFrameLog);
     connect(&session_, &Session::baudRateChanged, baudRate_, &QLabel::setText);
     connect(&session_, &Session::settled, this, &MainWindow::linkSettled);
+    connect(settingsEditor_, &SettingsEditor::busyChanged, busy_, &QWidget::setVisible);
 
     connect(portPopup_, &QComboBox::currentIndexChanged, this, [this](int row) {
         session_.selectPort(row);

@@ -20,6 +20,7 @@ class FirmwarePage;
 class MainMenuBar;
 class ProgressWheel;
 class RawDataPage;
+class SettingsEditor;
 class SettingsPage;
 class StatusPage;
 
@@ -36,6 +37,7 @@ public:
     MainMenuBar& menus() { return *menus_; }
     StatusPage& statusPage() { return *statusPage_; }
     SettingsPage& settingsPage() { return *settingsPage_; }
+    SettingsEditor& settingsEditor() { return *settingsEditor_; }
     FirmwarePage& firmwarePage() { return *firmwarePage_; }
     RawDataPage& rawDataPage() { return *rawDataPage_; }
 
@@ -94,6 +96,7 @@ private:
     SettingsPage* settingsPage_ = nullptr;
     FirmwarePage* firmwarePage_ = nullptr;
     RawDataPage* rawDataPage_ = nullptr;
+    SettingsEditor* settingsEditor_ = nullptr;
 };
 
 }  // namespace qm03app

@@ -1,16 +1,22 @@
 #include "app/settings_page.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QValidator>
 
 #include "app/controls.h"
 
 namespace qm03app {
 
 namespace {
+
+using qm03::SettingsColumn;
 
 // Where everything sits, in content-area coordinates.
 constexpr QRect tableRect{197, 157, 513, 475};
@@ -27,19 +33,53 @@ const char* const cautionText =
     "! UNDERCHARGING can lead to prematured aging and sulfation.\n"
     "Please refer to battery datasheet to select the right voltage values.";
 
+constexpr int column(SettingsColumn c) { return static_cast<int>(c); }
+constexpr QColor mismatchColour{200, 0, 0};
+
 QPushButton* makeButton(QWidget* parent, const QString& text, const QString& name) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     return button;
 }
 
+QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// A raw value is a whole number the converter can take: a typo must never become a
+// charging voltage, so nothing else can be typed.
+class SettingValueValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        if (input.isEmpty()) return Intermediate;
+        return qm03::settingValueFromText(input.toStdString()) ? Acceptable : Invalid;
+    }
+};
+
+class ValueCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setObjectName(QStringLiteral("settingValueEditor"));
+            line->setValidator(new SettingValueValidator(line));
+        }
+        return editor;
+    }
+    // An empty editor leaves the cell as it was.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && !line->hasAcceptableInput()) return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
 }  // namespace
 
 SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
     table_ = place(makeListbox(this, QStringLiteral("settingsTable")), tableRect);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // address, name, description, min, max, default, unit, Value, Real value
     setColumnWidths(table_, {0, 0, 65, 0, 0, 0, 0, 10, 25});
+    table_->setItemDelegateForColumn(column(SettingsColumn::Value), new ValueCellDelegate(table_));
 
     read_ = place(makeButton(this, QStringLiteral("Read Settings"), QStringLiteral("readSettingsButton")), readRect);
     write_ = place(makeButton(this, QStringLiteral("Write Settings"), QStringLiteral("writeSettingsButton")), writeRect);
@@ -61,8 +101,125 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
 
     connect(read_, &QPushButton::clicked, this, &SettingsPage::readPressed);
     connect(write_, &QPushButton::clicked, this, &SettingsPage::writePressed);
+    // A click anywhere in a row opens its Value cell.
+    connect(table_, &QTableWidget::cellClicked, this, [this](int row, int) { openValueEditor(row); });
+    // Programmatic changes block the table's signals, so this is the user's edit.
+    connect(table_, &QTableWidget::cellChanged, this, [this](int row, int changed) {
+        if (changed == column(SettingsColumn::Value)) emit valueEdited(row);
+    });
 }
 
+void SettingsPage::showCatalogue(const qm03::Catalogue& catalogue) {
+    const QSignalBlocker quiet(table_);
+    QStringList headings;
+    for (const std::string& heading : catalogue.headings) headings << text(heading);
+    table_->setHorizontalHeaderLabels(headings);
+    table_->horizontalHeader()->setVisible(true);
+    table_->setSortingEnabled(false);
+
+    table_->setRowCount(static_cast<int>(catalogue.rows.size()));
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        const qm03::CatalogueRow& cells = catalogue.rows[static_cast<std::size_t>(row)];
+        for (int c = 0; c < static_cast<int>(qm03::settingsColumnCount); ++c) {
+            auto* item = new QTableWidgetItem(text(cells[static_cast<std::size_t>(c)]));
+            Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (c == column(SettingsColumn::Value)) flags |= Qt::ItemIsEditable;
+            item->setFlags(flags);
+            if (c == column(SettingsColumn::Value) || c == column(SettingsColumn::RealValue)) {
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+            table_->setItem(row, c, item);
+        }
+        const auto cell = [&cells](SettingsColumn c) -> const std::string& { return qm03::cell(cells, c); };
+        table_->item(row, column(SettingsColumn::Description))
+            ->setToolTip(text(qm03::descriptionTooltip(cell(SettingsColumn::Address))));
+        table_->item(row, column(SettingsColumn::Value))
+            ->setToolTip(text(qm03::valueTooltip(cell(SettingsColumn::Min), cell(SettingsColumn::Max),
+                                                 cell(SettingsColumn::Default))));
+    }
+}
+
+int SettingsPage::rowCount() const { return table_->rowCount(); }
+
+QString SettingsPage::cellText(int row, SettingsColumn c) const { return table_->item(row, column(c))->text(); }
+
+std::vector<std::string> SettingsPage::columnTexts(SettingsColumn c) const {
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(table_->rowCount()));
+    for (int row = 0; row < table_->rowCount(); ++row) texts.push_back(cellText(row, c).toStdString());
+    return texts;
+}
+
+void SettingsPage::showValues(const std::vector<qm03::SettingCells>& cells) {
+    const QSignalBlocker quiet(table_);
+    const int rows = std::min(table_->rowCount(), static_cast<int>(cells.size()));
+    for (int row = 0; row < rows; ++row) {
+        table_->item(row, column(SettingsColumn::Value))->setText(text(cells[static_cast<std::size_t>(row)].value));
+        table_->item(row, column(SettingsColumn::RealValue))
+            ->setText(text(cells[static_cast<std::size_t>(row)].realValue));
+    }
+}
+
+void SettingsPage::setRowPending(int row, bool pending) {
+    const QSignalBlocker quiet(table_);
+    for (SettingsColumn c : {SettingsColumn::Description, SettingsColumn::Value, SettingsColumn::RealValue}) {
+        QTableWidgetItem* item = table_->item(row, column(c));
+        QFont font = item->font();
+        font.setBold(pending);
+        item->setFont(font);
+    }
+}
+
+bool SettingsPage::rowPending(int row) const { return table_->item(row, column(SettingsColumn::Value))->font().bold(); }
+
+void SettingsPage::markMismatch(int row, const QString& tooltip) {
+    const QSignalBlocker quiet(table_);
+    QTableWidgetItem* item = table_->item(row, column(SettingsColumn::RealValue));
+    item->setForeground(mismatchColour);
+    item->setToolTip(tooltip);
+}
+
+void SettingsPage::clearMismatch(int row) {
+    const QSignalBlocker quiet(table_);
+    QTableWidgetItem* item = table_->item(row, column(SettingsColumn::RealValue));
+    item->setData(Qt::ForegroundRole, QVariant());
+    item->setToolTip(QString());
+}
+
+void SettingsPage::clearMismatches() {
+    for (int row = 0; row < table_->rowCount(); ++row) clearMismatch(row);
+}
+
+bool SettingsPage::mismatchMarked(int row) const {
+    return table_->item(row, column(SettingsColumn::RealValue))->data(Qt::ForegroundRole).isValid();
+}
+
+void SettingsPage::setSequenceRunning(bool running) {
+    read_->setEnabled(!running);
+    write_->setEnabled(!running);
+    table_->setEnabled(!running);
+}
+
+void SettingsPage::showProgress(std::optional<int> percent) {
+    progress_->setVisible(percent.has_value());
+    if (!percent) return;
+    progress_->setEnabled(true);
+    progress_->setValue(*percent);
+}
+
+std::optional<int> SettingsPage::progress() const {
+    if (progress_->isHidden()) return std::nullopt;
+    return progress_->value();
+}
+
+void SettingsPage::setNotes(const QString& text) { notes_->setPlainText(text); }
+
+QString SettingsPage::notes() const { return notes_->toPlainText(); }
+
 void SettingsPage::pressRead() { read_->click(); }
+
+void SettingsPage::openValueEditor(int row) {
+    if (QTableWidgetItem* value = table_->item(row, column(SettingsColumn::Value))) table_->editItem(value);
+}
 
 }  // namespace qm03app

@@ -47,10 +47,15 @@ SettingCells settingCells(const ConverterRecord& record, std::string_view addres
     return {decimalText(value), realValueText(value, unit)};
 }
 
+std::optional<i64> settingAddress(std::string_view addressCell) {
+    if (numericValue(addressCell) < 29) return std::nullopt;
+    return integerValue(addressCell);
+}
+
 std::vector<i64> readRequests(std::span<const std::string> addressCells) {
     std::vector<i64> requests{29, 78};
     for (const std::string& cell : addressCells) {
-        if (numericValue(cell) >= 29) requests.push_back(integerValue(cell));
+        if (const auto address = settingAddress(cell)) requests.push_back(*address);
     }
     return requests;
 }

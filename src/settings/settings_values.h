@@ -29,6 +29,10 @@ struct SettingCells {
 // A row's Value and Real value cells; both empty when its address cell is empty.
 SettingCells settingCells(const ConverterRecord& record, std::string_view addressCell, std::string_view unit);
 
+// The address of a row that can be read and written: its address cell's number, fraction
+// dropped, when it is 29 or more; nothing for a plain text row or a lower address.
+std::optional<i64> settingAddress(std::string_view addressCell);
+
 // The addresses a read sequence requests: 29 and 78 first, then every row's address of
 // 29 or more in row order, duplicates kept.
 std::vector<i64> readRequests(std::span<const std::string> addressCells);

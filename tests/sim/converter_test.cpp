@@ -39,6 +39,18 @@ TEST(Converter, AnswersReadsAndAppliesWrites) {
     EXPECT_EQ(c.statsLine(), "STATS reads=2 writes=1 frames=0 bytes_in=14");
 }
 
+TEST(Converter, IgnoringWritesCountsThemAndKeepsTheEeprom) {
+    Converter c(2, true, defaultEeprom());
+    c.switches.ignoreWrites = true;
+    bool changed = true;
+    const Bytes write{41, 2, 0x38, 0x40, 0x0A, 0x0D};
+    c.receive(write.data(), write.size(), kAt57600, changed);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(c.eeprom()[41], 14300);
+    EXPECT_EQ(receive(c, {41, 0, 0x0A, 0x0D}), (Bytes{41, 2, 0x37, 0xDC, 0x0A, 0x0D}));
+    EXPECT_EQ(c.statsLine(), "STATS reads=1 writes=1 frames=0 bytes_in=10");
+}
+
 TEST(Converter, SilentSendsNothingButStillTakesWrites) {
     Converter c(2, true, defaultEeprom());
     c.switches.silent = true;

@@ -35,6 +35,7 @@ Bytes Converter::receive(const std::uint8_t* data, std::size_t size, bool lineAt
             answers.insert(answers.end(), answer.begin(), answer.end());
         } else {
             ++counters_.writes;
+            if (switches.ignoreWrites) continue;
             eeprom_[r.address] = r.value;
             eepromChanged = true;
         }

@@ -14,6 +14,7 @@ namespace qm03sim {
 struct Switches {
     bool silent = false;     // no output at all
     bool only9600 = false;   // speaks sense only while the line is set to 9600 baud
+    bool ignoreWrites = false;  // counts write requests but keeps the EEPROM as it is
 };
 
 struct Counters {

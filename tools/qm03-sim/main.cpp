@@ -36,12 +36,13 @@ constexpr const char* kUsage =
     "  --eeprom FILE     load the EEPROM image from FILE if it exists; save it on every write and at exit\n"
     "  --silent          start silent (no output until the talk command)\n"
     "  --only-9600       talk sense only while the port is set to 9600 baud, garbage otherwise\n"
+    "  --ignore-writes   count write requests but keep the EEPROM as it is\n"
     "  --junk            send one burst of junk before the first frame\n"
     "  --exit-on-eof     exit when standard input closes (default: keep running)\n"
     "  --help            this text\n"
     "\n"
     "commands on standard input, one per line:\n"
-    "  silent | talk | junk | only9600 on | only9600 off | stats | quit\n"
+    "  silent | talk | junk | only9600 on | only9600 off | ignorewrites on | ignorewrites off | stats | quit\n"
     "stats prints: STATS reads=<n> writes=<n> frames=<n> bytes_in=<n>\n";
 
 struct Options {
@@ -52,6 +53,7 @@ struct Options {
     std::string eepromFile;
     bool silent = false;
     bool only9600 = false;
+    bool ignoreWrites = false;
     bool junk = false;
     bool exitOnEof = false;
 };
@@ -108,6 +110,8 @@ Options parseOptions(int argc, char** argv) {
             o.silent = true;
         } else if (arg == "--only-9600") {
             o.only9600 = true;
+        } else if (arg == "--ignore-writes") {
+            o.ignoreWrites = true;
         } else if (arg == "--junk") {
             o.junk = true;
         } else if (arg == "--exit-on-eof") {
@@ -197,6 +201,7 @@ public:
         : options_(o), pty_(std::move(pty)), converter_(o.protocol, o.steady, image) {
         converter_.switches.silent = o.silent;
         converter_.switches.only9600 = o.only9600;
+        converter_.switches.ignoreWrites = o.ignoreWrites;
     }
 
     int run() {
@@ -314,12 +319,16 @@ private:
             converter_.switches.only9600 = true;
         } else if (line == "only9600 off") {
             converter_.switches.only9600 = false;
+        } else if (line == "ignorewrites on") {
+            converter_.switches.ignoreWrites = true;
+        } else if (line == "ignorewrites off") {
+            converter_.switches.ignoreWrites = false;
         } else if (line == "stats") {
             printLine(converter_.statsLine());
         } else if (line == "quit") {
             quit_ = true;
         } else {
-            std::fprintf(stderr, "qm03-sim: unknown command '%s' (silent, talk, junk, only9600 on|off, stats, quit)\n",
+            std::fprintf(stderr, "qm03-sim: unknown command '%s' (silent, talk, junk, only9600 on|off, ignorewrites on|off, stats, quit)\n",
                          line.c_str());
         }
     }
