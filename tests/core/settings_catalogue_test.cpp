@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
+#include "link/record.h"
 #include "settings/catalogue.h"
 
 namespace qm03 {
@@ -103,6 +107,51 @@ TEST(Catalogue, FactoryFileWinsOverEndUserFileOverBuiltIn) {
             EXPECT_EQ(*choice.message, "Error accessing file eeprom_usine.txt.") << c.name;
         }
     }
+}
+
+}  // namespace
+}  // namespace qm03
+
+namespace qm03 {
+namespace {
+
+std::string readText(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return {};
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+    return text;
+}
+
+// The factory catalogue shipped beside the resources: every settings address of the
+// record once, with a unit the table knows and a default within its limits.
+TEST(Catalogue, ShippedFactoryCatalogueCoversEverySetting) {
+    const auto catalogue = parseCatalogue(readText(QM03_SOURCE_DIR "/catalogues/eeprom_usine.txt"));
+    ASSERT_TRUE(catalogue.has_value());
+    EXPECT_EQ(catalogue->headings, builtInCatalogue().headings);
+
+    std::vector<int> expected;
+    for (int a = 29; a <= 121; ++a) {
+        if (settingValue(ConverterRecord{}, a)) expected.push_back(a);
+    }
+    std::vector<int> listed;
+    const std::vector<std::string> units = {"mV", "mA", "W", "0,1°C", "0,1Hz", "ms", "s", "min", "Ah", "-"};
+    for (const CatalogueRow& row : catalogue->rows) {
+        const std::string& address = cell(row, SettingsColumn::Address);
+        listed.push_back(std::stoi(address));
+        for (SettingsColumn c : {SettingsColumn::Name, SettingsColumn::Description, SettingsColumn::Min,
+                                 SettingsColumn::Max, SettingsColumn::Default}) {
+            EXPECT_FALSE(cell(row, c).empty()) << address;
+        }
+        EXPECT_NE(std::find(units.begin(), units.end(), cell(row, SettingsColumn::Unit)), units.end()) << address;
+        const int min = std::stoi(cell(row, SettingsColumn::Min));
+        const int max = std::stoi(cell(row, SettingsColumn::Max));
+        const int fallback = std::stoi(cell(row, SettingsColumn::Default));
+        EXPECT_TRUE(min <= fallback && fallback <= max && max <= 65535) << address;
+    }
+    EXPECT_EQ(listed, expected);
 }
 
 }  // namespace

@@ -1,0 +1,246 @@
+// The Settings page and its sequences in the window: the catalogue in the table,
+// editing a Value cell as a user does, and the read and write steps with what they
+// send, the progress they show and the marks they leave.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/settings_editor.h"
+#include "app/settings_page.h"
+#include "harness.h"
+
+using namespace qm03app;
+using namespace qm03app::test;
+using qm03::SettingsColumn;
+
+namespace {
+
+constexpr int abs12VRow = 12;  // address 41 in the built-in catalogue
+
+// The request waiting in the transmit slot, as bytes.
+std::vector<qm03::i64> pendingRequest(const qm03::ConverterRecord& r) {
+    return {r.TrameBufferEmission.begin(), r.TrameBufferEmission.begin() + r.TrameBufferEmissionSize};
+}
+
+// Clicks a row, types into the Value editor that opens and presses Return.
+QString typeIntoValue(MainWindow& w, int row, int column, const QString& keys) {
+    auto* table = w.findChild<QTableWidget*>(QStringLiteral("settingsTable"));
+    table->scrollToItem(table->item(row, column));
+    const QRect cell = table->visualItemRect(table->item(row, column));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* open : table->viewport()->findChildren<QLineEdit*>(QStringLiteral("settingValueEditor"))) {
+        if (open->isVisible()) editor = open;
+    }
+    if (!editor) return QStringLiteral("<no editor>");
+    editor->clear();
+    QTest::keyClicks(editor, keys);
+    const QString typed = editor->text();
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor commits on the next turn of the event loop and is deleted later still.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return typed;
+}
+
+struct ShownWindow : WindowHarness {
+    using WindowHarness::WindowHarness;
+    ShownWindow() {
+        window.show();
+        window.selectPage(MainWindow::PageIndex::Settings);
+        window.session().settlingTick();  // pages enabled; the read it presses is stopped below
+        while (editor().isReading()) editor().readStep();
+    }
+    SettingsEditor& editor() { return window.settingsEditor(); }
+    SettingsPage& page() { return window.settingsPage(); }
+};
+
+}  // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void builtInCatalogueFillsTheTable();
+    void catalogueFilesFromTheResourcesFolder();
+    void valueEditorTakesOnlyWholeNumbersUpTo65535();
+    void anEditMarksTheRowPendingOnce();
+    void readSequenceRequestsEveryAddressThenRedraws();
+    void writeSequenceWritesThenReadsBackThenMarksRefusals();
+    void writeStepSendsNothingForAValueTheConverterCannotTake();
+};
+
+void SettingsTest::builtInCatalogueFillsTheTable() {
+    WindowHarness h;
+    const SettingsPage& page = h.window.settingsPage();
+    QCOMPARE(page.rowCount(), 22);
+    auto* table = h.window.findChild<QTableWidget*>(QStringLiteral("settingsTable"));
+    QCOMPARE(table->horizontalHeaderItem(2)->text(), QStringLiteral("Description"));
+    QCOMPARE(table->horizontalHeaderItem(6)->text(), QStringLiteral("Unité"));
+    QVERIFY(!table->isSortingEnabled());
+    for (int row = 0; row < page.rowCount(); ++row) {
+        QCOMPARE(page.cellText(row, SettingsColumn::Value), QString());
+        QCOMPARE(page.cellText(row, SettingsColumn::RealValue), QString());
+        for (int column = 0; column < 9; ++column) {
+            QCOMPARE(bool(table->item(row, column)->flags() & Qt::ItemIsEditable), column == 7);
+        }
+        const bool batteryVoltage = row >= abs12VRow && row <= abs12VRow + 3;  // addresses 41, 42, 44, 45
+        QCOMPARE(table->item(row, 2)->toolTip() == QStringLiteral("edit value"), !batteryVoltage);
+    }
+    QCOMPARE(table->item(abs12VRow, 2)->toolTip(),
+             QStringLiteral("Absorbtion voltage in 12V mode : \rDefault/Gel: 14.30V\rLead Acid/AGM1: 14.40V\rAGM2: 14.40V"));
+    QCOMPARE(table->item(abs12VRow, 7)->toolTip(), QStringLiteral("range 0 to 32988, default 14300"));
+    QVERIFY(table->item(abs12VRow, 7)->textAlignment() & Qt::AlignRight);
+    QVERIFY(h.messages.texts.isEmpty());
+}
+
+void SettingsTest::catalogueFilesFromTheResourcesFolder() {
+    QTemporaryDir resources;
+    QVERIFY(resources.isValid());
+    QFile endUser(resources.filePath(QStringLiteral("eeprom_enduser.txt")));
+    QVERIFY(endUser.open(QIODevice::WriteOnly));
+    endUser.write("Adresse\tNom\tDescription\r41\tCHA_VAbsCharge12VUS\tABS 12V\t0\t32988\t14300\tmV\r\t\tA note\r");
+    endUser.close();
+    {
+        WindowHarness h({}, resources.path().toStdString());
+        QCOMPARE(h.window.settingsPage().rowCount(), 2);
+        QCOMPARE(h.window.settingsPage().cellText(0, SettingsColumn::Description), QStringLiteral("ABS 12V"));
+        QCOMPARE(h.window.settingsPage().cellText(1, SettingsColumn::Description), QStringLiteral("A note"));
+        QVERIFY(h.messages.texts.isEmpty());
+    }
+    // A folder where the file should be cannot be read: a message, and the built-in rows.
+    QVERIFY(endUser.remove());
+    QVERIFY(QDir(resources.path()).mkdir(QStringLiteral("eeprom_enduser.txt")));
+    WindowHarness h({}, resources.path().toStdString());
+    QCOMPARE(h.messages.texts, QStringList({"Error accessing file eeprom_usine.txt."}));
+    QCOMPARE(h.window.settingsPage().rowCount(), 22);
+}
+
+void SettingsTest::valueEditorTakesOnlyWholeNumbersUpTo65535() {
+    ShownWindow h;
+    const struct {
+        const char* keys;
+        const char* kept;
+    } cases[] = {
+        {"14400", "14400"}, {"65535", "65535"}, {"0", "0"},
+        {"abc", ""},        {"14.4", "144"},    {"70000", "7000"}, {"-1", "1"}, {"65536", "6553"},
+    };
+    for (const auto& c : cases) {
+        QCOMPARE(typeIntoValue(h.window, abs12VRow, 2, QString::fromLatin1(c.keys)), QString::fromLatin1(c.kept));
+    }
+    QCOMPARE(h.page().cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("6553"));
+    // An editor left empty changes nothing.
+    QCOMPARE(typeIntoValue(h.window, abs12VRow, 7, QStringLiteral("x")), QString());
+    QCOMPARE(h.page().cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("6553"));
+}
+
+void SettingsTest::anEditMarksTheRowPendingOnce() {
+    ShownWindow h;
+    typeIntoValue(h.window, 5, 2, QStringLiteral("11"));
+    typeIntoValue(h.window, 2, 8, QStringLiteral("22"));
+    typeIntoValue(h.window, 5, 7, QStringLiteral("33"));
+    QCOMPARE(h.editor().pending().rows(), (std::vector<std::size_t>{5, 2}));
+    QCOMPARE(h.page().notes(), QStringLiteral("2 5 nbre de changements :2\n"));
+    for (int row = 0; row < h.page().rowCount(); ++row) QCOMPARE(h.page().rowPending(row), row == 5 || row == 2);
+    QCOMPARE(h.page().cellText(5, SettingsColumn::Value), QStringLiteral("33"));
+}
+
+void SettingsTest::readSequenceRequestsEveryAddressThenRedraws() {
+    ShownWindow h;
+    auto& record = h.window.session().record();
+    QSignalSpy busy(&h.editor(), &SettingsEditor::busyChanged);
+    h.page().pressRead();
+    QVERIFY(h.editor().isReading());
+    QCOMPARE(h.page().progress(), std::optional<int>(0));
+    QVERIFY(!h.window.findChild<QWidget*>(QStringLiteral("readSettingsButton"))->isEnabled());
+    h.page().pressRead();  // disabled while reading: nothing starts again
+
+    std::vector<qm03::i64> requested;
+    std::vector<int> progress;
+    for (int step = 0; step < 24; ++step) {
+        h.editor().readStep();
+        requested.push_back(record.TrameBufferEmission[0]);
+        progress.push_back(*h.page().progress());
+    }
+    QCOMPARE(requested, (std::vector<qm03::i64>{29, 78, 29, 30, 31, 33, 37, 34, 35, 36, 74, 75, 76, 77, 41, 42, 44, 45,
+                                                47, 48, 38, 70, 62, 98}));
+    QCOMPARE(progress.front(), 4);
+    QCOMPARE(progress.back(), 100);
+    QCOMPARE(pendingRequest(record), (std::vector<qm03::i64>{98, 0, 10, 13}));
+
+    record.CHA_VAbsCharge12VUS = 14300;
+    h.editor().readStep();
+    QVERIFY(!h.editor().isReading());
+    QCOMPARE(h.page().progress(), std::nullopt);
+    QCOMPARE(busy.count(), 25);
+    QCOMPARE(busy.last().first().toBool(), false);
+    QVERIFY(!h.window.busyShown());
+    QVERIFY(h.window.findChild<QWidget*>(QStringLiteral("readSettingsButton"))->isEnabled());
+    QCOMPARE(h.page().cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("14300"));
+    QCOMPARE(h.page().cellText(abs12VRow, SettingsColumn::RealValue), QStringLiteral("14.300 [V]"));
+    QCOMPARE(h.page().cellText(0, SettingsColumn::RealValue), QStringLiteral("0 [-]"));
+}
+
+void SettingsTest::writeSequenceWritesThenReadsBackThenMarksRefusals() {
+    ShownWindow h;
+    auto& record = h.window.session().record();
+    const int abs24VRow = abs12VRow + 1;  // address 42
+    typeIntoValue(h.window, abs12VRow, 7, QStringLiteral("14400"));
+    typeIntoValue(h.window, abs24VRow, 7, QStringLiteral("28800"));
+    h.window.findChild<QPushButton*>(QStringLiteral("writeSettingsButton"))->click();
+    QVERIFY(h.editor().isWriting());
+
+    const std::vector<std::vector<qm03::i64>> sent = {
+        {41, 2, 56, 64, 10, 13}, {42, 2, 112, 128, 10, 13}, {41, 0, 10, 13}, {42, 0, 10, 13}};
+    const int progress[] = {25, 50, 75, 100};
+    for (std::size_t step = 0; step < sent.size(); ++step) {
+        h.editor().writeStep();
+        QCOMPARE(pendingRequest(record), sent[step]);
+        QCOMPARE(h.page().progress(), std::optional<int>(progress[step]));
+        if (step == 0) QVERIFY(!h.page().rowPending(abs12VRow));
+    }
+
+    // The converter took the first value and kept its own for the second.
+    record.CHA_VAbsCharge12VUS = 14400;
+    record.CHA_VAbsCharge24VUS = 28600;
+    h.editor().writeStep();
+    QVERIFY(!h.editor().isWriting());
+    QCOMPARE(h.page().progress(), std::nullopt);
+    QVERIFY(h.editor().pending().rows().empty());
+    QVERIFY(!h.page().rowPending(abs24VRow));
+    QCOMPARE(h.page().cellText(abs24VRow, SettingsColumn::Value), QStringLiteral("28600"));
+    QVERIFY(!h.page().mismatchMarked(abs12VRow));
+    QVERIFY(h.page().mismatchMarked(abs24VRow));
+    auto* table = h.window.findChild<QTableWidget*>(QStringLiteral("settingsTable"));
+    QCOMPARE(table->item(abs24VRow, 8)->toolTip(), QStringLiteral("written 28800, the converter holds 28600"));
+
+    // The mark goes when the row is edited again, or when the next read ends.
+    typeIntoValue(h.window, abs24VRow, 7, QStringLiteral("28700"));
+    QVERIFY(!h.page().mismatchMarked(abs24VRow));
+}
+
+void SettingsTest::writeStepSendsNothingForAValueTheConverterCannotTake() {
+    ShownWindow h;
+    auto& record = h.window.session().record();
+    // A redraw puts -1 into a row whose address the table does not map; the row stays pending.
+    typeIntoValue(h.window, abs12VRow, 7, QStringLiteral("14400"));
+    auto* table = h.window.findChild<QTableWidget*>(QStringLiteral("settingsTable"));
+    {
+        const QSignalBlocker quiet(table);
+        table->item(abs12VRow, 7)->setText(QStringLiteral("-1"));
+    }
+    record.emissionRequest = false;
+    h.editor().startWrite();
+    h.editor().writeStep();
+    QVERIFY(!record.emissionRequest);
+    h.editor().writeStep();  // the read-back still goes out
+    QCOMPARE(pendingRequest(record), (std::vector<qm03::i64>{41, 0, 10, 13}));
+    h.editor().writeStep();
+    QVERIFY(!h.editor().isWriting());
+    QVERIFY(!h.page().mismatchMarked(abs12VRow));
+}
+
+QTEST_MAIN(SettingsTest)
+#include "settings_test.moc"

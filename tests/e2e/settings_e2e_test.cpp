@@ -1,0 +1,109 @@
+// The settings editor against the simulated converter, in real time: the read after
+// connecting fills the table from the simulator's EEPROM, a written value lands in it,
+// and a write the converter ignores is marked.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/settings_editor.h"
+#include "app/settings_page.h"
+#include "e2e_session.h"
+#include "file_reading.h"
+
+using namespace qm03app;
+using namespace qm03app::test;
+using qm03::SettingsColumn;
+
+namespace {
+
+constexpr int abs12VRow = 12;  // address 41 in the built-in catalogue
+
+// One click opens the row's Value cell, as the user does; then type and press Return.
+void typeValue(MainWindow& w, int row, const QString& value) {
+    auto* table = w.findChild<QTableWidget*>(QStringLiteral("settingsTable"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 2)).center());
+    auto* editor = table->viewport()->findChild<QLineEdit*>(QStringLiteral("settingValueEditor"));
+    QVERIFY(editor);
+    editor->clear();
+    QTest::keyClicks(editor, value);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(w.settingsPage().cellText(row, SettingsColumn::Value), value);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The simulator's saved EEPROM word at `address`, or -1.
+int savedWord(const QString& path, int address) {
+    for (const QString& line : fileLines(path)) {
+        const QStringList parts = line.split(' ');
+        if (parts.size() == 2 && parts[0].toInt() == address) return parts[1].toInt();
+    }
+    return -1;
+}
+
+// A whole read takes 25 steps of 400 ms, a write of one row 3 steps of 600 ms.
+constexpr int sequenceTimeout = 20000;
+
+}  // namespace
+
+class SettingsE2eTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void readFillsTheTableAndAWriteLandsInTheConverter();
+};
+
+void SettingsE2eTest::initTestCase() {
+    if (!QFileInfo::exists(QStringLiteral(QM03_SIM_PATH))) QSKIP("the simulator is not built");
+}
+
+void SettingsE2eTest::readFillsTheTableAndAWriteLandsInTheConverter() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString eeprom = folder.filePath(QStringLiteral("eeprom.txt"));
+    Simulator sim({"--steady", "--eeprom", eeprom});
+    QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
+    WindowOnSimulator e2e(sim.port());
+    MainWindow& w = e2e.window;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(e2e.connect());
+    QVERIFY(w.busyShown());
+
+    // The settling timer is 5.5 s; the read it starts is what is under test.
+    e2e.session().settlingTick();
+    w.selectPage(MainWindow::PageIndex::Settings);
+    QVERIFY(w.settingsEditor().isReading());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.settingsEditor().isReading(), sequenceTimeout);
+    const SettingsPage& page = w.settingsPage();
+    QCOMPARE(page.cellText(0, SettingsColumn::Value), QStringLiteral("42"));
+    QCOMPARE(page.cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("14300"));
+    QCOMPARE(page.cellText(abs12VRow, SettingsColumn::RealValue), QStringLiteral("14.300 [V]"));
+    QVERIFY(!w.busyShown());
+    QCOMPARE(w.firmwareText(), QStringLiteral("QM Firmware Version : 1.23 V2"));
+    QCOMPARE(w.serialText(), QStringLiteral("Serial number : QM-03-0042"));
+
+    auto* write = w.findChild<QPushButton*>(QStringLiteral("writeSettingsButton"));
+    typeValue(w, abs12VRow, QStringLiteral("14400"));
+    write->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.settingsEditor().isWriting(), sequenceTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(savedWord(eeprom, 41), 14400, 3000);
+    QCOMPARE(page.cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("14400"));
+    QVERIFY(!page.rowPending(abs12VRow));
+    QVERIFY(!page.mismatchMarked(abs12VRow));
+
+    // A converter that keeps its own value: the row says so.
+    sim.command("ignorewrites on");
+    typeValue(w, abs12VRow, QStringLiteral("14500"));
+    write->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.settingsEditor().isWriting(), sequenceTimeout);
+    QCOMPARE(page.cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("14400"));
+    QVERIFY(page.mismatchMarked(abs12VRow));
+    QCOMPARE(w.findChild<QTableWidget*>(QStringLiteral("settingsTable"))->item(abs12VRow, 8)->toolTip(),
+             QStringLiteral("written 14500, the converter holds 14400"));
+    QCOMPARE(savedWord(eeprom, 41), 14400);
+}
+
+QTEST_MAIN(SettingsE2eTest)
+#include "settings_e2e_test.moc"
