@@ -133,6 +133,7 @@ void MainWindow::buildPages() {
     tabs_->addTab(settingsPage_, QStringLiteral("Settings"));
     tabs_->addTab(firmwarePage_, QStringLiteral("Firmware"));
     tabs_->addTab(rawDataPage_, QStringLiteral("Raw Data"));
+    rawDataPage_->follow(session_.frameLog());
     tabs_->setCurrentIndex(static_cast<int>(PageIndex::Status));
     for (QWidget* page : {static_cast<QWidget*>(statusPage_), static_cast<QWidget*>(settingsPage_),
                           static_cast<QWidget*>(firmwarePage_), static_cast<QWidget*>(rawDataPage_)}) {
@@ -158,7 +159,6 @@ void MainWindow::wireUp() {
     connect(&session_, &Session::portListChanged, this, &MainWindow::showPortList);
     connect(&session_, &Session::stateChanged, this, &MainWindow::showState);
     connect(&session_, &Session::statusRefreshed, this, &MainWindow::showStatus);
-    connect(&session_, &Session::frameLogChanged, rawDataPage_, &RawDataPage::showFrameLog);
     connect(&session_, &Session::baudRateChanged, baudRate_, &QLabel::setText);
     connect(&session_, &Session::settled, this, &MainWindow::linkSettled);
     connect(settingsEditor_, &SettingsEditor::busyChanged, busy_, &QWidget::setVisible);
@@ -187,10 +187,18 @@ void MainWindow::showPortList(const QStringList& rows, int selected) {
 }
 
 void MainWindow::showState(ConnectionState state) {
-    const bool connected = state == ConnectionState::Connected;
+    // Waiting for a vanished device counts as connected: Disconnect stops the waiting.
+    const bool connected = qm03::linkWanted(state);
     connect_->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
     portPopup_->setEnabled(!connected);
     record_->setEnabled(connected);
+    baudRate_->setToolTip(state == ConnectionState::WaitingForDevice
+                              ? QStringLiteral("The converter's serial device %1 is gone: the adapter was unplugged "
+                                               "or the converter switched off. The link comes back by itself when it "
+                                               "is plugged in again; press Disconnect to stop waiting.")
+                                    .arg(session_.devicePath())
+                              : QString());
+    if (state == ConnectionState::WaitingForDevice) return;
     // The busy wheel turns until the first settings read ends; the pages open when
     // the link has settled.
     busy_->setVisible(connected);

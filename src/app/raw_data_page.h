@@ -1,8 +1,16 @@
-// The "Raw Data" page: the frame log, newest entry first.
+// The "Raw Data" page: the frame log, newest entry first. While the page is shown it
+// copies the log into its view at most every 100 ms, and not while the user has
+// scrolled away from the top or holds a selection, so a frame can be read and copied.
 #pragma once
 
-#include "app/page.h"
+#include <QTimer>
 
+#include <cstdint>
+
+#include "app/page.h"
+#include "link/frame_log.h"
+
+class QLabel;
 class QPlainTextEdit;
 
 namespace qm03app {
@@ -10,13 +18,30 @@ namespace qm03app {
 class RawDataPage : public Page {
     Q_OBJECT
 public:
+    static constexpr int copyPeriod = 100;
+
     explicit RawDataPage(QWidget* parent = nullptr);
 
-    void showFrameLog(const QString& text);
+    // The log this page shows; it is read, never changed.
+    void follow(const qm03::FrameLog& log);
+
     QString frameLogText() const;
+    // The user is reading: the view is scrolled away from the top or holds a selection.
+    bool paused() const;
+
+    // Copies the log into the view when it changed and the user is not reading.
+    void copyLog();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    QPlainTextEdit* log_ = nullptr;
+    QPlainTextEdit* view_ = nullptr;
+    QLabel* pausedNote_ = nullptr;
+    const qm03::FrameLog* log_ = nullptr;
+    std::uint64_t shownRevision_ = 0;
+    QTimer copy_;
 };
 
 }  // namespace qm03app

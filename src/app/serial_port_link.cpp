@@ -28,21 +28,26 @@ bool SerialPortLink::open() {
 }
 
 void SerialPortLink::close() {
+    held_.clear();
     if (port_.isOpen()) port_.close();
 }
 
 std::size_t SerialPortLink::bytesAvailable() const {
-    const qint64 count = port_.bytesAvailable();
-    return count > 0 ? static_cast<std::size_t>(count) : 0;
+    const qint64 count = port_.isOpen() ? port_.bytesAvailable() : 0;
+    return static_cast<std::size_t>(held_.size()) + (count > 0 ? static_cast<std::size_t>(count) : 0);
 }
 
 std::vector<std::uint8_t> SerialPortLink::peekAll() const {
-    const QByteArray bytes = port_.peek(port_.bytesAvailable());
+    QByteArray bytes = held_;
+    if (port_.isOpen()) bytes += port_.peek(port_.bytesAvailable());
     return {bytes.cbegin(), bytes.cend()};
 }
 
 std::vector<std::uint8_t> SerialPortLink::take(std::size_t count) {
-    const QByteArray bytes = port_.read(static_cast<qint64>(count));
+    QByteArray bytes = held_.left(static_cast<qsizetype>(count));
+    held_.remove(0, bytes.size());
+    const auto rest = static_cast<qint64>(count) - bytes.size();
+    if (rest > 0 && port_.isOpen()) bytes += port_.read(rest);
     return {bytes.cbegin(), bytes.cend()};
 }
 
@@ -55,7 +60,9 @@ void SerialPortLink::writeAndDrain(const std::vector<std::uint8_t>& bytes) {
 int SerialPortLink::baudRate() const { return static_cast<int>(port_.baudRate()); }
 
 void SerialPortLink::reopenAt(int baud) {
+    const QByteArray waiting = held_ + (port_.isOpen() ? port_.readAll() : QByteArray());
     close();
+    held_ = waiting;
     port_.setBaudRate(baud);
     open();  // a failure shows as silence, like any other port error
 }

@@ -27,9 +27,12 @@ public:
     std::vector<std::uint8_t> take(std::size_t count) override;
     void writeAndDrain(const std::vector<std::uint8_t>& bytes) override;
     int baudRate() const override;
+    // Keeps the bytes waiting to be read: they are the line's, not the port's.
     void reopenAt(int baud) override;
 
 private:
+    // Bytes taken out of the port before a reopen, read before what it delivers next.
+    QByteArray held_;
     // peek() is not const in QSerialPort although it leaves the queue alone.
     mutable QSerialPort port_;
 };

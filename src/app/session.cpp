@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include "link/link_step.h"
 #include "link/port_list.h"
@@ -31,14 +32,26 @@ Session::Session(Environment environment, bool factoryMode, QObject* parent)
     setUp(settling_, settlingDelay, true);
     setUp(refresh_, refreshPeriod, false);
     setUp(reception_, receptionPeriod, false);
+    setUp(retry_, retryPeriod, false);
+    // The first settings read comes 5.5 s after connecting, not 5.2 or 5.8.
+    settling_.setTimerType(Qt::PreciseTimer);
 
     connect(&portList_, &QTimer::timeout, this, &Session::refreshPortList);
     connect(&log_, &QTimer::timeout, this, &Session::logTick);
     connect(&settling_, &QTimer::timeout, this, &Session::settlingTick);
     connect(&refresh_, &QTimer::timeout, this, &Session::refreshTick);
     connect(&reception_, &QTimer::timeout, this, &Session::receptionTick);
+    connect(&retry_, &QTimer::timeout, this, &Session::retryTick);
     connect(&port_.port(), &QSerialPort::readyRead, this, &Session::dataReceived);
-    // Port errors are ignored: an unplugged adapter shows as silence.
+    // A port left open on a vanished device wakes the program without end: a pulled USB
+    // adapter reports a resource error, a hung-up line a failing read. Queued, so that
+    // the port is never closed under a read in progress; other errors are ignored.
+    connect(
+        &port_.port(), &QSerialPort::errorOccurred, this,
+        [this](QSerialPort::SerialPortError error) {
+            if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) deviceLost();
+        },
+        Qt::QueuedConnection);
 
     portList_.start();
     log_.start();
@@ -74,47 +87,74 @@ void Session::refreshPortList() {
 }
 
 void Session::toggleConnection() {
-    if (isConnected()) {
-        disconnectPort();
-    } else {
-        connectSelected();
-    }
+    handle(qm03::linkWanted(state_) ? qm03::ConnectionEvent::DisconnectPressed : qm03::ConnectionEvent::ConnectPressed);
 }
 
-void Session::connectSelected() {
-    // The row stands for the device now at that index in the system's order.
-    const QList<PortDevice> devices = presentDevices();
-    if (selectedPort_ < 0 || selectedPort_ >= devices.size()) {
-        env_.messages.showMessage(openFailedText, QStringLiteral("The selected serial device is no longer present."));
-        return;
-    }
-    port_.setDevice(devices[selectedPort_].path);
-    record_.connectionTime = env_.clock.milliseconds();
+void Session::deviceLost() { handle(qm03::ConnectionEvent::DeviceLost); }
 
-    port_.setBaudRate(connectBaud);
-    if (!port_.open()) {
-        env_.messages.showMessage(openFailedText, port_.errorString());
-        return;
+void Session::retryTick() { handle(qm03::ConnectionEvent::RetryDue); }
+
+void Session::handle(qm03::ConnectionEvent event) {
+    using qm03::ConnectionAction;
+    const bool devicePresent = event == qm03::ConnectionEvent::RetryDue && QFileInfo::exists(devicePath_);
+    const qm03::ConnectionStep step = qm03::nextConnectionStep(state_, event, devicePresent);
+    const ConnectionState before = state_;
+    state_ = step.next;
+    switch (step.action) {
+        case ConnectionAction::None: break;
+        case ConnectionAction::Open: openDevice(); return;  // handles its outcome
+        case ConnectionAction::ReportOpenFailure: env_.messages.showMessage(openFailedText, openFailure_); break;
+        case ConnectionAction::StartLink: startLink(); break;
+        case ConnectionAction::StopLink: stopLink(); break;
+        case ConnectionAction::CloseAndWait:
+            port_.close();
+            retry_.start();
+            showBaudRate(QString::fromUtf8(unpluggedText));
+            break;
+        case ConnectionAction::StopWaiting: stopLink(); break;
     }
-    state_ = ConnectionState::Connected;
+    if (state_ != before) emit stateChanged(state_);
+}
+
+// On Connect, the selected row's device; when waiting, the device that vanished.
+void Session::openDevice() {
+    if (state_ == ConnectionState::Disconnected) {
+        // The row stands for the device now at that index in the system's order.
+        const QList<PortDevice> devices = presentDevices();
+        if (selectedPort_ < 0 || selectedPort_ >= devices.size()) {
+            openFailure_ = QStringLiteral("The selected serial device is no longer present.");
+            handle(qm03::ConnectionEvent::OpenFailed);
+            return;
+        }
+        devicePath_ = devices[selectedPort_].path;
+    }
+    port_.setDevice(devicePath_);
+    record_.connectionTime = env_.clock.milliseconds();
+    port_.setBaudRate(connectBaud);
+    const bool opened = port_.open();
+    openFailure_ = opened ? QString() : port_.errorString();
+    handle(opened ? qm03::ConnectionEvent::Opened : qm03::ConnectionEvent::OpenFailed);
+}
+
+void Session::startLink() {
+    retry_.stop();
     portList_.stop();
     refresh_.start();
     record_.timeLastDataQM = env_.clock.milliseconds() - 1000;
     settling_.start();
-    emit stateChanged(state_);
 }
 
 // The settling timer and a pending request are left alone: the request goes out
 // after the first frame of the next connection.
-void Session::disconnectPort() {
+void Session::stopLink() {
+    retry_.stop();
     port_.close();
-    state_ = ConnectionState::Disconnected;
     portList_.start();
     refresh_.stop();
-    emit stateChanged(state_);
 }
 
 void Session::shutDown() {
+    retry_.stop();
     port_.close();
     state_ = ConnectionState::Disconnected;
 }
@@ -135,15 +175,13 @@ void Session::receptionTick() {
     if (tick.fellBackTo9600) settling_.start();
     if (port_.bytesAvailable() == 0) reception_.stop();
 
-    const QString label = QString::fromStdString(qm03::baudRateText(port_.baudRate()));
-    if (label != baudLabel_) {
-        baudLabel_ = label;
-        emit baudRateChanged(label);
-    }
-    if (frameLog_.changed) {
-        frameLog_.changed = false;
-        emit frameLogChanged(QString::fromStdString(frameLog_.log.text()));
-    }
+    showBaudRate(QString::fromStdString(qm03::baudRateText(port_.baudRate())));
+}
+
+void Session::showBaudRate(const QString& label) {
+    if (label == baudLabel_) return;
+    baudLabel_ = label;
+    emit baudRateChanged(label);
 }
 
 void Session::refreshTick() { emit statusRefreshed(qm03::computeStatusSnapshot(record_)); }
@@ -158,7 +196,8 @@ void Session::logTick() {
     const QString documents = env_.calendar.documentsFolder();
 
     qm03::StatusLogInputs in;
-    in.connected = isConnected();
+    // While waiting for a vanished device the log goes on, so the file shows the gap.
+    in.connected = qm03::linkWanted(state_);
     in.recordTicked = recording_;
     in.portPosition = selectedPort_;
     in.now = {now.date().year(), now.date().month(), now.date().day(),

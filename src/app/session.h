@@ -11,13 +11,14 @@
 #include "app/environment.h"
 #include "app/serial_port_link.h"
 #include "display/status_snapshot.h"
+#include "link/connection.h"
 #include "link/frame_log.h"
 #include "link/record.h"
 #include "log/status_log.h"
 
 namespace qm03app {
 
-enum class ConnectionState { Disconnected, Connected };
+using qm03::ConnectionState;
 
 class Session : public QObject {
     Q_OBJECT
@@ -29,17 +30,22 @@ public:
     static constexpr int receptionPeriod = 10;
     static constexpr int settlingDelay = 5500;
     static constexpr int connectBaud = 57600;
+    static constexpr int retryPeriod = 500;
+    // The baud rate label's text while the device is gone.
+    static constexpr const char* unpluggedText = "unplugged, waiting\u2026";
 
     Session(Environment environment, bool factoryMode, QObject* parent = nullptr);
     ~Session() override;
 
     ConnectionState state() const { return state_; }
     bool isConnected() const { return state_ == ConnectionState::Connected; }
+    // The device the link was opened on, and is waited for when it vanished.
+    const QString& devicePath() const { return devicePath_; }
     bool factoryMode() const { return factoryMode_; }
 
     qm03::ConverterRecord& record() { return record_; }
     const qm03::ConverterRecord& record() const { return record_; }
-    const qm03::FrameLogText& frameLog() const { return frameLog_.log; }
+    const qm03::FrameLog& frameLog() const { return frameLog_; }
     const SerialPortLink& port() const { return port_; }
 
     // ---- Port list ----
@@ -51,7 +57,8 @@ public:
     void refreshPortList();
 
     // ---- Connection ----
-    // Connects to the selected device, or disconnects: what the Connect button does.
+    // Connects to the selected device, or disconnects (also from waiting for a device
+    // that vanished): what the Connect button does.
     void toggleConnection();
     // Closes the port for good; the program is ending.
     void shutDown();
@@ -69,11 +76,15 @@ public:
     void refreshTick();
     void logTick();
     void settlingTick();
+    void retryTick();
+    // The port reported the device gone.
+    void deviceLost();
 
     bool isSettling() const { return settling_.isActive(); }
     bool isListingPorts() const { return portList_.isActive(); }
     bool isRefreshing() const { return refresh_.isActive(); }
     bool isReceiving() const { return reception_.isActive(); }
+    bool isRetrying() const { return retry_.isActive(); }
     // Stops the settling timer, so that no settings read starts behind a test's back.
     void cancelSettling() { settling_.stop(); }
 
@@ -82,40 +93,30 @@ signals:
     // The port rows were rebuilt, or the selection changed.
     void portListChanged(const QStringList& rows, int selected);
     void statusRefreshed(const qm03::StatusSnapshot& snapshot);
-    void frameLogChanged(const QString& text);
     void baudRateChanged(const QString& label);
     // 5.5 s after connecting or after the fall-back to 9600 baud: the link has settled
     // and the settings can be read.
     void settled();
 
 private:
-    // The frame log, and whether it changed since it was last shown.
-    struct WatchedFrameLog : qm03::FrameLog {
-        qm03::FrameLogText log;
-        bool changed = false;
-        void putAtTop(std::string_view entry) override {
-            log.putAtTop(entry);
-            changed = true;
-        }
-        void putReceivedAtTop(std::string_view entry) override {
-            log.putReceivedAtTop(entry);
-            changed = true;
-        }
-    };
-
-    void connectSelected();
-    void disconnectPort();
+    void handle(qm03::ConnectionEvent event);
+    void openDevice();
+    void startLink();
+    void stopLink();
     void dataReceived();
+    void showBaudRate(const QString& label);
     QList<PortDevice> presentDevices() const;
 
     Environment env_;
     const bool factoryMode_;
     ConnectionState state_ = ConnectionState::Disconnected;
     qm03::ConverterRecord record_;
-    WatchedFrameLog frameLog_;
+    qm03::FrameLog frameLog_;
     qm03::StatusLog statusLog_;
     SerialPortLink port_;
 
+    QString devicePath_;
+    QString openFailure_;  // why the last open failed, for the message
     QStringList portRows_;
     int selectedPort_ = -1;
     bool recording_ = false;
@@ -128,6 +129,7 @@ private:
     QTimer settling_;
     QTimer refresh_;
     QTimer reception_;
+    QTimer retry_;
 };
 
 }  // namespace qm03app

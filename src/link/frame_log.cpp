@@ -4,9 +4,15 @@
 
 namespace qm03 {
 
-void FrameLogText::putReceivedAtTop(std::string_view entry) {
+void FrameLog::putAtTop(std::string_view entry) {
     text_.insert(0, entry);
     if (text_.size() > kept) text_.resize(kept);
+    ++revision_;
+}
+
+void FrameLog::setText(std::string text) {
+    text_ = std::move(text);
+    ++revision_;
 }
 
 namespace {

@@ -10,28 +10,21 @@
 
 namespace qm03 {
 
-// Where the link puts its entries.
+// The log's text, newest entry first, trimmed to its first 3000 characters after every
+// entry whatever its kind, so that junk on the line cannot grow it without bound.
 class FrameLog {
-public:
-    virtual ~FrameLog() = default;
-    // Puts an entry at the top, no trimming (sent frames, discarded bytes).
-    virtual void putAtTop(std::string_view entry) = 0;
-    // Puts a received-frame entry at the top, then keeps only the newest part.
-    virtual void putReceivedAtTop(std::string_view entry) = 0;
-};
-
-// The log's text, newest first; received-frame entries trim it to its first 3000 characters.
-class FrameLogText : public FrameLog {
 public:
     static constexpr std::size_t kept = 3000;
 
-    void putAtTop(std::string_view entry) override { text_.insert(0, entry); }
-    void putReceivedAtTop(std::string_view entry) override;
+    void putAtTop(std::string_view entry);
     const std::string& text() const { return text_; }
-    void setText(std::string text) { text_ = std::move(text); }
+    void setText(std::string text);
+    // Goes up with every change, so a view can tell whether it has the latest text.
+    std::uint64_t revision() const { return revision_; }
 
 private:
     std::string text_;
+    std::uint64_t revision_ = 0;
 };
 
 // "006  008  ...  013  __000 ms\n": each byte as three digits and two blanks, then the

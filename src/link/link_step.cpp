@@ -50,7 +50,7 @@ LinkStepResult Update_RS232_State_Machine(ConverterRecord& record, LinkContext& 
         if (link.logReceivedFrames) {
             const auto size = static_cast<std::size_t>(record.TrameBufferSize);
             const double sinceData = static_cast<double>(nowUs) / 1000.0 - static_cast<double>(record.timeLastDataQM);
-            link.frameLog.putReceivedAtTop(receivedFrameEntry(std::span(record.TrameBuffer.data(), size), sinceData));
+            link.frameLog.putAtTop(receivedFrameEntry(std::span(record.TrameBuffer.data(), size), sinceData));
         }
         record.StatutRS232 = 4;
     }

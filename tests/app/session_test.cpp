@@ -1,5 +1,6 @@
 // The session without a window: port list, connection state and timers, the link
 // over a pseudo-terminal driven by the test, the status refresh and the log tick.
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,6 +9,8 @@
 #include "file_reading.h"
 #include "harness.h"
 #include "link/requests.h"
+
+#include <memory>
 
 using namespace qm03app;
 using namespace qm03app::test;
@@ -50,6 +53,8 @@ private slots:
     void logTickWritesTheDayFileOnceASecond();
     void logFailureIsShownOnEveryTickButNeverStacked();
     void logTickMarksSilentTelemetryWithOrWithoutRecord();
+    void unpluggedDeviceIsWaitedForAndTheLinkComesBack();
+    void disconnectWhileWaitingStopsWaiting();
     void shutDownClosesThePort();
     void waitLastsUntilTheClockHasMoved();
 };
@@ -182,18 +187,16 @@ void SessionTest::receivedFramesAreLoggedOnlyWhileTheLogIsShown() {
     SessionOnLine t;
     QVERIFY(t.line.ok());
     auto& [line, h, s] = t;
-    QSignalSpy shown(&s, &Session::frameLogChanged);
     connectSilently(s);
 
     line.send(QByteArray::fromHex("06080102012C03E804000A0D"));
     QTRY_COMPARE_WITH_TIMEOUT(s.record().SYS_TBoitierUS, 300, 3000);
-    QCOMPARE(shown.count(), 0);
+    QCOMPARE(s.frameLog().text(), "");
 
     s.setFrameLogShown(true);
     line.send(QByteArray::fromHex("06080102012D03E804000A0D"));
-    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 3000);
-    QCOMPARE(shown.first().first().toString(),
-             QStringLiteral("006  008  001  002  001  045  003  232  004  000  010  013  __000 ms\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(s.frameLog().text(), "006  008  001  002  001  045  003  232  004  000  010  013  __000 ms\n",
+                              3000);
 }
 
 void SessionTest::silentRateFallsBackTo9600AndSettlesAgain() {
@@ -217,9 +220,13 @@ void SessionTest::silentRateFallsBackTo9600AndSettlesAgain() {
     QCOMPARE(s.port().baudRate(), 9600);
     QVERIFY(s.port().isOpen());
     QVERIFY(s.isSettling());
+    QCOMPARE(s.port().bytesAvailable(), 8u);  // the reopen kept the bytes that were waiting
 
-    // The reopened port still receives.
-    line.send(type5Frame);
+    // The reopened port still receives; the kept bytes are worked through first.
+    for (int i = 0; i < 5 && s.record().CHA_VChargeBatt1US != 12345; ++i) {
+        line.send(type5Frame);
+        QTest::qWait(100);
+    }
     QTRY_COMPARE_WITH_TIMEOUT(s.record().CHA_VChargeBatt1US, 12345, 3000);
 }
 
@@ -330,6 +337,81 @@ void SessionTest::logTickMarksSilentTelemetryWithOrWithoutRecord() {
         QCOMPARE(s.record().CHA_VChargeBatt1US, -1);
         QCOMPARE(s.record().DEF_DefautUC[0], -1);
     }
+}
+
+// A device path that can be pointed at one pseudo-terminal after another, as a
+// udev link to a USB adapter is when it is unplugged and plugged in again.
+class StableLink {
+public:
+    StableLink() : path_(dir_.filePath(QStringLiteral("ttyQM03"))) {}
+    void pointAt(const QString& target) {
+        QFile::remove(path_);
+        QVERIFY(QFile::link(target, path_));
+    }
+    void remove() { QFile::remove(path_); }
+    const QString& path() const { return path_; }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+void SessionTest::unpluggedDeviceIsWaitedForAndTheLinkComesBack() {
+    StableLink device;
+    auto first = std::make_unique<PseudoTerminal>();
+    QVERIFY(first->ok());
+    device.pointAt(first->path());
+    SessionHarness h({device.path()});
+    Session& s = h.session;
+    QSignalSpy states(&s, &Session::stateChanged);
+    QSignalSpy baud(&s, &Session::baudRateChanged);
+    connectSilently(s);
+    first->send(type5Frame);
+    QTRY_COMPARE_WITH_TIMEOUT(s.record().CHA_VChargeBatt1US, 12345, 3000);
+
+    // Unplugged: the port closes at once and the session waits for the device.
+    first.reset();
+    device.remove();
+    QTRY_COMPARE_WITH_TIMEOUT(s.state(), ConnectionState::WaitingForDevice, 3000);
+    QVERIFY(!s.port().isOpen());
+    QVERIFY(s.isRetrying());
+    QVERIFY(s.isRefreshing());  // the lamps and values go on showing the record
+    QCOMPARE(baud.last().first().toString(), QString::fromUtf8("unplugged, waiting\u2026"));
+    QTest::qWait(3 * Session::retryPeriod);
+    QCOMPARE(s.state(), ConnectionState::WaitingForDevice);  // the path is gone: nothing to open
+    QTRY_VERIFY_WITH_TIMEOUT(!s.isReceiving(), 1000);
+
+    // Plugged in again: the link starts as after Connect.
+    PseudoTerminal second;
+    QVERIFY(second.ok());
+    s.record().CHA_VChargeBatt1US = 0;
+    h.clock.advanceMilliseconds(60000);
+    device.pointAt(second.path());
+    QTRY_COMPARE_WITH_TIMEOUT(s.state(), ConnectionState::Connected, 3000);
+    QVERIFY(!s.isRetrying());
+    QVERIFY(s.isSettling());
+    QCOMPARE(s.port().baudRate(), 57600);
+    QCOMPARE(s.record().connectionTime, h.clock.milliseconds());
+    QCOMPARE(s.record().timeLastDataQM, h.clock.milliseconds() - 1000);
+    second.send(type5Frame);
+    QTRY_COMPARE_WITH_TIMEOUT(s.record().CHA_VChargeBatt1US, 12345, 3000);
+    QCOMPARE(baud.last().first().toString(), QStringLiteral("BaudRate : 57600bps"));
+    QCOMPARE(states.count(), 3);  // connected, waiting, connected
+    QVERIFY(h.messages.texts.isEmpty());
+}
+
+void SessionTest::disconnectWhileWaitingStopsWaiting() {
+    SessionOnLine t;
+    QVERIFY(t.line.ok());
+    Session& s = t.session;
+    connectSilently(s);
+    s.deviceLost();
+    QCOMPARE(s.state(), ConnectionState::WaitingForDevice);
+    s.toggleConnection();
+    QCOMPARE(s.state(), ConnectionState::Disconnected);
+    QVERIFY(!s.isRetrying());
+    QVERIFY(s.isListingPorts());
+    QVERIFY(!s.isRefreshing());
 }
 
 void SessionTest::shutDownClosesThePort() {

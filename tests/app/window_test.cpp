@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -72,6 +73,8 @@ private slots:
     void noDataRecordLightsEveryLampWithItsTexts();
     void rawTableIsShownOnlyInFactoryMode();
     void rawDataPageShowsTheFrameLogWhileSelected();
+    void frameLogPausesWhileTheUserReads();
+    void waitingForAnUnpluggedDeviceStaysConnectedAndSaysSo();
     void returnKeyPressesConnect();
     void closingTheWindowClosesThePort();
     void versionLabelShowsVersionAndBuildDate();
@@ -386,6 +389,7 @@ void WindowTest::rawDataPageShowsTheFrameLogWhileSelected() {
     QVERIFY(line.ok());
     WindowHarness h({line.path()});
     MainWindow& w = h.window;
+    showWindow(w);
     connectSilently(w.session());
     w.session().settlingTick();
 
@@ -395,16 +399,76 @@ void WindowTest::rawDataPageShowsTheFrameLogWhileSelected() {
 
     w.selectPage(MainWindow::PageIndex::RawData);
     line.send(QByteArray::fromHex("06080102012D03E804000A0D"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.rawDataPage().frameLogText(),
-                              QStringLiteral("006  008  001  002  001  045  003  232  004  000  010  013  __000 ms\n"), 3000);
+    const QString entry = QStringLiteral("006  008  001  002  001  045  003  232  004  000  010  013  __000 ms\n");
+    QTRY_COMPARE_WITH_TIMEOUT(w.rawDataPage().frameLogText(), entry, 3000);
     QCOMPARE(w.baudRateText(), QStringLiteral("BaudRate : 57600bps"));
 
-    // Back on another page: received frames are no longer logged, sent requests are.
+    // Another page: received frames are no longer logged, sent requests are; the page
+    // shows them as soon as it is opened again.
     w.selectPage(MainWindow::PageIndex::Status);
     qm03::lectureEEPROM(w.session().record(), 29);
     line.send(QByteArray::fromHex("06080102012E03E804000A0D"));
-    QTRY_VERIFY_WITH_TIMEOUT(w.rawDataPage().frameLogText().startsWith(QStringLiteral(" sending  : 029  000  010  013  \n006")),
-                             3000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.session().frameLog().text().starts_with(" sending  : 029"), 3000);
+    QCOMPARE(w.rawDataPage().frameLogText(), entry);
+    w.selectPage(MainWindow::PageIndex::RawData);
+    QCOMPARE(w.rawDataPage().frameLogText(), QStringLiteral(" sending  : 029  000  010  013  \n") + entry);
+}
+
+void WindowTest::frameLogPausesWhileTheUserReads() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    WindowHarness h({line.path()});
+    MainWindow& w = h.window;
+    showWindow(w);
+    connectSilently(w.session());
+    w.session().settlingTick();
+    w.selectPage(MainWindow::PageIndex::RawData);
+    auto* view = w.findChild<QPlainTextEdit*>(QStringLiteral("frameLogView"));
+    auto* note = w.findChild<QLabel*>(QStringLiteral("frameLogPausedNote"));
+
+    for (int i = 0; i < 60; ++i) line.send(QByteArray::fromHex("06080102012D03E804000A0D"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.rawDataPage().frameLogText().size(), 3000, 3000);
+    QVERIFY(!note->isVisibleTo(&w));
+
+    // A selection holds the view still, and says so; the log goes on filling.
+    view->selectAll();
+    const QString held = view->toPlainText();
+    const std::uint64_t revision = w.session().frameLog().revision();
+    line.send(QByteArray::fromHex("06080102013003E804000A0D"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.session().frameLog().revision() != revision, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(note->isVisibleTo(&w), 1000);
+    QTest::qWait(3 * RawDataPage::copyPeriod);
+    QCOMPARE(view->toPlainText(), held);
+    QVERIFY(view->textCursor().hasSelection());
+
+    // Scrolled away from the top: still paused.
+    view->moveCursor(QTextCursor::End);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QVERIFY(w.rawDataPage().paused());
+
+    // Back at the top with nothing selected: it follows the frames again.
+    view->verticalScrollBar()->setValue(0);
+    QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().startsWith(QStringLiteral("006  008  001  002  001  048")), 1000);
+    QVERIFY(!note->isVisibleTo(&w));
+}
+
+void WindowTest::waitingForAnUnpluggedDeviceStaysConnectedAndSaysSo() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    WindowHarness h({line.path()});
+    MainWindow& w = h.window;
+    connectSilently(w.session());
+    w.session().deviceLost();
+    QCOMPARE(w.connectCaption(), QStringLiteral("Disconnect"));
+    QVERIFY(!w.portListEnabled());
+    QVERIFY(w.recordEnabled());
+    QCOMPARE(w.baudRateText(), QString::fromUtf8("unplugged, waiting\u2026"));
+    QVERIFY(w.findChild<QLabel*>(QStringLiteral("baudRateLabel"))->toolTip().contains(line.path()));
+
+    w.pressConnect();
+    QCOMPARE(w.connectCaption(), QStringLiteral("Connect"));
+    QVERIFY(w.portListEnabled());
+    QVERIFY(w.findChild<QLabel*>(QStringLiteral("baudRateLabel"))->toolTip().isEmpty());
 }
 
 void WindowTest::returnKeyPressesConnect() {

@@ -79,19 +79,30 @@ TEST(LinkStep, ReceivedFrameEntryOnlyWhileRawDataSelected) {
     EXPECT_EQ(f.log.text().substr(0, 40), "078  002  000  123  010  013  __250 ms\n0");
 }
 
-TEST(LinkStep, ReceivedEntriesTrimTheLogOthersDoNot) {
-    LinkFixture f;
-    f.log.setText(std::string(5000, 'x'));
-    lectureEEPROM(f.record, 29);
-    f.link.logReceivedFrames = true;
-    f.port.feed(type5Frame);
-    f.step();
-    // The sent entry lands after the trim, on top of the 3000 kept characters.
+TEST(LinkStep, EveryEntryKeepsTheLogAtItsNewest3000Characters) {
     const std::string sent = " sending  : 029  000  010  013  \n";
-    EXPECT_EQ(f.log.text().size(), 3000 + sent.size());
-    EXPECT_EQ(f.log.text().substr(0, sent.size()), sent);
-    EXPECT_EQ(f.log.text().substr(sent.size(), 5), "005  ");
-    EXPECT_EQ(f.log.text().back(), 'x');
+    {
+        LinkFixture f;
+        f.log.setText(std::string(5000, 'x'));
+        lectureEEPROM(f.record, 29);
+        f.link.logReceivedFrames = true;
+        f.port.feed(type5Frame);
+        f.step();
+        EXPECT_EQ(f.log.text().size(), 3000u);
+        EXPECT_EQ(f.log.text().substr(0, sent.size()), sent);
+        EXPECT_EQ(f.log.text().substr(sent.size(), 5), "005  ");
+        EXPECT_EQ(f.log.text().back(), 'x');
+    }
+    {
+        // Junk on the line, with no frame to trim after it, cannot grow the log.
+        LinkFixture f;
+        for (int i = 0; i < 200; ++i) {
+            f.port.feed(std::vector<std::uint8_t>(30, 0x55));
+            f.step();
+        }
+        EXPECT_EQ(f.log.text().size(), 3000u);
+        EXPECT_EQ(f.log.text().substr(0, 7), " junk1:");
+    }
 }
 
 TEST(LinkStep, BaudLabelText) {

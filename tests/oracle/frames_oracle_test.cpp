@@ -73,7 +73,7 @@ TEST(SimulatorOracle, EveryFieldOfEveryFrameTypeInBothVersions) {
             record.ProtocoleVersion = setsVersion ? otherVersion : versionName;
 
             BytesQueue line(qm03sim::encodeDataFrame(type, sent, version));
-            qm03::FrameLogText log;
+            qm03::FrameLog log;
             qm03::extractHeader(record, line, qm03::terminatorPosition(line.peekAll()), log);
             ASSERT_EQ(record.StatutRS232, 2) << "header not accepted";
             qm03::extractRest(record, line);

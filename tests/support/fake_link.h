@@ -44,7 +44,7 @@ public:
 struct LinkFixture {
     FakePort port;
     ManualClock clock;
-    FrameLogText log;
+    FrameLog log;
     LinkContext link{port, clock, log};
     ConverterRecord record;
 
