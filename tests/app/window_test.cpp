@@ -54,6 +54,13 @@ void showWindow(MainWindow& window) {
 
 const QColor red(255, 102, 102), amber(255, 204, 102), blue(102, 204, 255);
 
+void verifyDisconnectedTopStrip(const MainWindow& w) {
+    QCOMPARE(w.connectCaption(), QStringLiteral("Connect"));
+    QVERIFY(w.portListEnabled());
+    QVERIFY(!w.recordEnabled());
+    QVERIFY(!w.busyShown());
+}
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -266,11 +273,8 @@ void WindowTest::connectAndDisconnectSwitchTheTopStrip() {
     w.setRecordTicked(true);
     w.pressConnect();
     QCOMPARE(w.session().state(), ConnectionState::Disconnected);
-    QCOMPARE(w.connectCaption(), QStringLiteral("Connect"));
-    QVERIFY(w.portListEnabled());
-    QVERIFY(!w.recordEnabled());
+    verifyDisconnectedTopStrip(w);
     QVERIFY(w.recordTicked());
-    QVERIFY(!w.busyShown());
     QVERIFY(!w.pagesEnabled());
 }
 
@@ -281,10 +285,7 @@ void WindowTest::failedOpenLeavesTheWindowDisconnected() {
     w.session().refreshPortList();
     w.pressConnect();
     QCOMPARE(h.messages.texts, QStringList({"The serial connection could not be opened."}));
-    QCOMPARE(w.connectCaption(), QStringLiteral("Connect"));
-    QVERIFY(w.portListEnabled());
-    QVERIFY(!w.recordEnabled());
-    QVERIFY(!w.busyShown());
+    verifyDisconnectedTopStrip(w);
 }
 
 void WindowTest::settlingOpensThePagesAndPressesReadSettings() {
