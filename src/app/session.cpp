@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include "app/device_facts.h"
 #include "link/link_step.h"
 #include "link/port_list.h"
 
@@ -85,7 +86,8 @@ void Session::connectSelected() {
     // The row stands for the device now at that index in the system's order.
     const QList<PortDevice> devices = presentDevices();
     if (selectedPort_ < 0 || selectedPort_ >= devices.size()) {
-        env_.messages.showMessage(openFailedText, QStringLiteral("The selected serial device is no longer present."));
+        env_.messages.showMessage(openFailedText, QStringLiteral("The selected serial device is no longer present."),
+                                  QString::fromStdString(qm03::openFailureRemedy(qm03::DeviceFacts{})));
         return;
     }
     port_.setDevice(devices[selectedPort_].path);
@@ -93,7 +95,8 @@ void Session::connectSelected() {
 
     port_.setBaudRate(connectBaud);
     if (!port_.open()) {
-        env_.messages.showMessage(openFailedText, port_.errorString());
+        env_.messages.showMessage(openFailedText, port_.errorString(),
+                                  openFailureRemedy(devices[selectedPort_].path, port_.error()));
         return;
     }
     state_ = ConnectionState::Connected;
