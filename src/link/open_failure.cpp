@@ -12,7 +12,7 @@ constexpr std::string_view usualGroup = "dialout";
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // A command on a line of its own, indented, so it stands out and can be copied whole.
-std::string commandLine(std::string_view command) { return "\n    " + std::string(command) + "\n"; }
+std::string commandLine(std::string_view command) { return "\n\n    " + std::string(command) + "\n\n"; }
 
 std::string joinGroup(std::string_view group) {
     return "Add your account to it with" + commandLine("sudo usermod -aG " + std::string(group) + " $USER") +

@@ -42,7 +42,7 @@ TEST(OpenFailureRemedy, CauseAndWordsFromTheFacts) {
          }),
          OpenFailureCause::NoPermission,
          "Your account may not use /dev/ttyUSB0: the device belongs to the group \"dialout\", and your account is "
-         "not in it. Add your account to it with\n    sudo usermod -aG dialout $USER\nthen log out and log in "
+         "not in it. Add your account to it with\n\n    sudo usermod -aG dialout $USER\n\nthen log out and log in "
          "again, and press Connect."},
         {"permission: the group is named from the device, not assumed",
          with([](DeviceFacts& f) {
@@ -54,7 +54,7 @@ TEST(OpenFailureRemedy, CauseAndWordsFromTheFacts) {
          }),
          OpenFailureCause::NoPermission,
          "Your account may not use /dev/ttyUSB0: the device belongs to the group \"uucp\", and your account is "
-         "not in it. Add your account to it with\n    sudo usermod -aG uucp $USER\nthen log out and log in "
+         "not in it. Add your account to it with\n\n    sudo usermod -aG uucp $USER\n\nthen log out and log in "
          "again, and press Connect."},
         {"permission: added to the group, not yet logged in again",
          with([](DeviceFacts& f) {
@@ -72,7 +72,7 @@ TEST(OpenFailureRemedy, CauseAndWordsFromTheFacts) {
          }),
          OpenFailureCause::NoPermission,
          "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, yet the system refused access: the "
-         "device's permissions do not let that group read and write it. See them with\n    ls -l /dev/ttyUSB0\n"
+         "device's permissions do not let that group read and write it. See them with\n\n    ls -l /dev/ttyUSB0\n\n"
          "and ask your administrator to let the group read and write the device."},
         {"permission: the group has no name, the usual one is offered",
          with([](DeviceFacts& f) {
@@ -84,7 +84,7 @@ TEST(OpenFailureRemedy, CauseAndWordsFromTheFacts) {
          }),
          OpenFailureCause::NoPermission,
          "Your account may not use /dev/ttyUSB0. Serial devices usually belong to the group \"dialout\". Add your "
-         "account to it with\n    sudo usermod -aG dialout $USER\nthen log out and log in again, and press "
+         "account to it with\n\n    sudo usermod -aG dialout $USER\n\nthen log out and log in again, and press "
          "Connect."},
         {"permission: root's device, joining root is not offered",
          with([](DeviceFacts& f) {
