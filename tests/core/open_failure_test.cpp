@@ -5,23 +5,16 @@
 namespace qm03 {
 namespace {
 
-// A device that is there and that this account may use; each case changes what it needs.
-DeviceFacts usable(std::string device = "/dev/ttyUSB0") {
-    DeviceFacts f;
-    f.device = std::move(device);
-    f.error = PortOpenError::Other;
-    f.exists = true;
-    f.readWriteAllowed = true;
-    f.group = "dialout";
-    f.accountInGroup = true;
-    f.sessionInGroup = true;
-    return f;
-}
+constexpr auto refused = PortOpenError::PermissionRefused;
+constexpr auto notFound = PortOpenError::NotFound;
+constexpr auto other = PortOpenError::Other;
+constexpr bool yes = true;
+constexpr bool no = false;
 
-template <typename Change>
-DeviceFacts with(Change change, DeviceFacts f = usable()) {
-    change(f);
-    return f;
+// The facts of /dev/ttyUSB0, one column each.
+DeviceFacts ttyUSB0(PortOpenError error, bool exists, bool readWrite, std::string group, bool accountIn,
+                    bool sessionIn, std::optional<LockHolder> holder = std::nullopt) {
+    return DeviceFacts{"/dev/ttyUSB0", error, exists, readWrite, std::move(group), accountIn, sessionIn, std::move(holder)};
 }
 
 struct RemedyCase {
@@ -32,120 +25,64 @@ struct RemedyCase {
 };
 
 TEST(OpenFailureRemedy, CauseAndWordsFromTheFacts) {
+    using enum OpenFailureCause;
+    const LockHolder minicom{812, "minicom", "anna"};
+    // facts: error, exists, may read and write, group, account in it, session in it, lock holder
     const RemedyCase cases[] = {
-        {"permission: not in the device's group",
-         with([](DeviceFacts& f) {
-             f.error = PortOpenError::PermissionRefused;
-             f.readWriteAllowed = false;
-             f.accountInGroup = false;
-             f.sessionInGroup = false;
-         }),
-         OpenFailureCause::NoPermission,
+        {"permission: not in the device's group", ttyUSB0(refused, yes, no, "dialout", no, no), NoPermission,
          "Your account may not use /dev/ttyUSB0: the device belongs to the group \"dialout\", and your account is "
          "not in it. Add your account to it with\n\n    sudo usermod -aG dialout $USER\n\nthen log out and log in "
          "again, and press Connect."},
-        {"permission: the group is named from the device, not assumed",
-         with([](DeviceFacts& f) {
-             f.error = PortOpenError::PermissionRefused;
-             f.readWriteAllowed = false;
-             f.group = "uucp";
-             f.accountInGroup = false;
-             f.sessionInGroup = false;
-         }),
-         OpenFailureCause::NoPermission,
+        {"permission: the group is named from the device, not assumed", ttyUSB0(refused, yes, no, "uucp", no, no),
+         NoPermission,
          "Your account may not use /dev/ttyUSB0: the device belongs to the group \"uucp\", and your account is "
          "not in it. Add your account to it with\n\n    sudo usermod -aG uucp $USER\n\nthen log out and log in "
          "again, and press Connect."},
-        {"permission: added to the group, not yet logged in again",
-         with([](DeviceFacts& f) {
-             f.error = PortOpenError::PermissionRefused;
-             f.readWriteAllowed = false;
-             f.sessionInGroup = false;
-         }),
-         OpenFailureCause::NoPermission,
+        {"permission: added to the group, not yet logged in again", ttyUSB0(refused, yes, no, "dialout", yes, no),
+         NoPermission,
          "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, but this login session started before "
          "it was added. Log out and log in again, then press Connect."},
         {"permission: in the group, yet the group may not read and write",
-         with([](DeviceFacts& f) {
-             f.error = PortOpenError::PermissionRefused;
-             f.readWriteAllowed = false;
-         }),
-         OpenFailureCause::NoPermission,
+         ttyUSB0(refused, yes, no, "dialout", yes, yes), NoPermission,
          "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, yet the system refused access: the "
          "device's permissions do not let that group read and write it. See them with\n\n    ls -l /dev/ttyUSB0\n\n"
          "and ask your administrator to let the group read and write the device."},
-        {"permission: the group has no name, the usual one is offered",
-         with([](DeviceFacts& f) {
-             f.error = PortOpenError::PermissionRefused;
-             f.readWriteAllowed = false;
-             f.group.clear();
-             f.accountInGroup = false;
-             f.sessionInGroup = false;
-         }),
-         OpenFailureCause::NoPermission,
+        {"permission: the group has no name, the usual one is offered", ttyUSB0(refused, yes, no, "", no, no),
+         NoPermission,
          "Your account may not use /dev/ttyUSB0. Serial devices usually belong to the group \"dialout\". Add your "
          "account to it with\n\n    sudo usermod -aG dialout $USER\n\nthen log out and log in again, and press "
          "Connect."},
-        {"permission: root's device, joining root is not offered",
-         with([](DeviceFacts& f) {
-             f.error = PortOpenError::PermissionRefused;
-             f.readWriteAllowed = false;
-             f.group = "root";
-             f.accountInGroup = false;
-             f.sessionInGroup = false;
-         }),
-         OpenFailureCause::NoPermission,
+        {"permission: root's device, joining root is not offered", ttyUSB0(refused, yes, no, "root", no, no),
+         NoPermission,
          "Only the administrator may use /dev/ttyUSB0: it belongs to the group \"root\". Ask your administrator "
          "to give it to the group \"dialout\" and to add your account to that group."},
-        {"permission outranks a lock: both stand in the way, access is the first to mend",
-         with([](DeviceFacts& f) {
-             f.error = PortOpenError::PermissionRefused;
-             f.readWriteAllowed = false;
-             f.sessionInGroup = false;
-             f.lockHolder = LockHolder{812, "minicom", "anna"};
-         }),
-         OpenFailureCause::NoPermission,
+        {"permission outranks a lock: access is the first thing to mend",
+         ttyUSB0(refused, yes, no, "dialout", yes, no, minicom), NoPermission,
          "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, but this login session started before "
          "it was added. Log out and log in again, then press Connect."},
-        {"in use: the lock names program, process and account",
-         with([](DeviceFacts& f) {
-             f.error = PortOpenError::PermissionRefused;
-             f.lockHolder = LockHolder{812, "minicom", "anna"};
-         }),
-         OpenFailureCause::InUse,
+        {"in use: the lock names program, process and account", ttyUSB0(refused, yes, yes, "dialout", yes, yes, minicom),
+         InUse,
          "Another program is using /dev/ttyUSB0: minicom (process 812, account anna). Close it, then press "
          "Connect again."},
-        {"in use: the lock names the process only",
-         with([](DeviceFacts& f) { f.lockHolder = LockHolder{4242, "", ""}; }),
-         OpenFailureCause::InUse,
-         "Another program is using /dev/ttyUSB0: process 4242. Close it, then press Connect again."},
+        {"in use: the lock names the process only", ttyUSB0(other, yes, yes, "dialout", yes, yes, LockHolder{4242, "", ""}),
+         InUse, "Another program is using /dev/ttyUSB0: process 4242. Close it, then press Connect again."},
         {"in use: program known, account not",
-         with([](DeviceFacts& f) { f.lockHolder = LockHolder{4242, "qm03-diagnostic", ""}; }),
-         OpenFailureCause::InUse,
+         ttyUSB0(other, yes, yes, "dialout", yes, yes, LockHolder{4242, "qm03-diagnostic", ""}), InUse,
          "Another program is using /dev/ttyUSB0: qm03-diagnostic (process 4242). Close it, then press Connect "
          "again."},
         {"in use: refused with access allowed and no lock, the holder is unknown",
-         with([](DeviceFacts& f) { f.error = PortOpenError::PermissionRefused; }),
-         OpenFailureCause::InUse,
+         ttyUSB0(refused, yes, yes, "dialout", yes, yes), InUse,
          "Another program is using /dev/ttyUSB0 (a terminal program such as minicom or screen, or another copy of "
          "this tool). Close it, then press Connect again."},
-        {"unplugged: the device file is gone",
-         with([](DeviceFacts& f) {
-             f.error = PortOpenError::NotFound;
-             f.exists = false;
-             f.readWriteAllowed = false;
-             f.group.clear();
-         }),
-         OpenFailureCause::Unplugged,
+        {"unplugged: the device file is gone", ttyUSB0(notFound, no, no, "", no, no), Unplugged,
          "The device /dev/ttyUSB0 is no longer there: its adapter was unplugged. Plug it in again, choose its port "
          "in the list and press Connect."},
-        {"unplugged before the open: no path to name", DeviceFacts{}, OpenFailureCause::Unplugged,
+        {"unplugged before the open: no path to name", DeviceFacts{}, Unplugged,
          "The serial device is no longer there: its adapter was unplugged. Plug it in again, choose its port in "
          "the list and press Connect."},
-        {"other: not a serial device, nothing sure to say",
-         with([](DeviceFacts& f) { f.error = PortOpenError::Other; }), OpenFailureCause::Other, ""},
-        {"other: the port says not found though the file is there",
-         with([](DeviceFacts& f) { f.error = PortOpenError::NotFound; }), OpenFailureCause::Other, ""},
+        {"other: not a serial device, nothing sure to say", ttyUSB0(other, yes, yes, "dialout", yes, yes), Other, ""},
+        {"other: the port says not found though the file is there", ttyUSB0(notFound, yes, yes, "dialout", yes, yes),
+         Other, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
