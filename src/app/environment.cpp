@@ -18,9 +18,14 @@ QList<PortDevice> SystemPortEnumerator::ports() const {
     return devices;
 }
 
-void ModalMessageBoxes::showMessage(const QString& text, const QString& detail) {
+void ModalMessageBoxes::showMessage(const QString& text, const QString& detail, const QString& remedy) {
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok);
     if (!detail.isEmpty()) box.setDetailedText(detail);
+    if (!remedy.isEmpty()) {
+        box.setInformativeText(remedy);
+        // The remedy may hold a command to copy into a terminal.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     box.exec();
 }
 
@@ -33,7 +38,7 @@ QString SystemCalendar::documentsFolder() const {
 void DesktopUrlOpener::open(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 QString applicationResourcesPath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("resources"));
+    return QString::fromStdString(qm03::findResourcesFolder(QCoreApplication::applicationDirPath().toStdString()));
 }
 
 bool factoryModeAtStart(qm03::ResourcesFolder& resources) {

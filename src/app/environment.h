@@ -27,11 +27,12 @@ public:
     virtual QList<PortDevice> ports() const = 0;
 };
 
-// Modal message boxes with fixed texts; `detail` is the system's reason, if any.
+// Modal message boxes with fixed texts; `detail` is the system's reason, if any, and
+// `remedy` what the user can do about it, if anything is known.
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    virtual void showMessage(const QString& text, const QString& detail = {}) = 0;
+    virtual void showMessage(const QString& text, const QString& detail = {}, const QString& remedy = {}) = 0;
 };
 
 // Opens a web page in the user's browser.
@@ -63,7 +64,7 @@ public:
 
 class ModalMessageBoxes : public MessageBoxes {
 public:
-    void showMessage(const QString& text, const QString& detail = {}) override;
+    void showMessage(const QString& text, const QString& detail = {}, const QString& remedy = {}) override;
 };
 
 class DesktopUrlOpener : public UrlOpener {
@@ -83,7 +84,8 @@ struct Environment {
     QStringList extraDevices;
 };
 
-// The application's folder of shipped resources: "resources" next to the executable.
+// The application's folder of shipped resources: "resources" next to the executable,
+// else the installed one under ../share.
 QString applicationResourcesPath();
 
 // Factory mode: "eeprom_usine.txt" lies in the resources folder. Decided once, at start.

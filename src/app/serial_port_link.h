@@ -21,6 +21,7 @@ public:
     void close();
     bool isOpen() const { return port_.isOpen(); }
     QString errorString() const { return port_.errorString(); }
+    QSerialPort::SerialPortError error() const { return port_.error(); }
 
     std::size_t bytesAvailable() const override;
     std::vector<std::uint8_t> peekAll() const override;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "app/device_facts.h"
 #include "link/link_step.h"
 #include "link/port_list.h"
 
@@ -103,7 +104,9 @@ void Session::handle(qm03::ConnectionEvent event) {
     switch (step.action) {
         case ConnectionAction::None: break;
         case ConnectionAction::Open: openDevice(); return;  // handles its outcome
-        case ConnectionAction::ReportOpenFailure: env_.messages.showMessage(openFailedText, openFailure_); break;
+        case ConnectionAction::ReportOpenFailure:
+            env_.messages.showMessage(openFailedText, openFailure_, openRemedy_);
+            break;
         case ConnectionAction::StartLink: startLink(); break;
         case ConnectionAction::StopLink: stopLink(); break;
         case ConnectionAction::CloseAndWait:
@@ -123,6 +126,7 @@ void Session::openDevice() {
         const QList<PortDevice> devices = presentDevices();
         if (selectedPort_ < 0 || selectedPort_ >= devices.size()) {
             openFailure_ = QStringLiteral("The selected serial device is no longer present.");
+            openRemedy_ = QString::fromStdString(qm03::openFailureRemedy(qm03::DeviceFacts{}));
             handle(qm03::ConnectionEvent::OpenFailed);
             return;
         }
@@ -133,6 +137,7 @@ void Session::openDevice() {
     port_.setBaudRate(connectBaud);
     const bool opened = port_.open();
     openFailure_ = opened ? QString() : port_.errorString();
+    openRemedy_ = opened ? QString() : openFailureRemedy(devicePath_, port_.error());
     handle(opened ? qm03::ConnectionEvent::Opened : qm03::ConnectionEvent::OpenFailed);
 }
 

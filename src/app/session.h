@@ -116,7 +116,8 @@ private:
     SerialPortLink port_;
 
     QString devicePath_;
-    QString openFailure_;  // why the last open failed, for the message
+    QString openFailure_;  // why the last open failed, and what to do about it
+    QString openRemedy_;
     QStringList portRows_;
     int selectedPort_ = -1;
     bool recording_ = false;

@@ -20,4 +20,13 @@ bool ResourcesFolder::defaultExists(const std::string& path) {
     return std::filesystem::is_directory(path, error);
 }
 
+std::string findResourcesFolder(const std::string& executableFolder, const ResourcesFolder::Exists& exists) {
+    const std::filesystem::path executable(executableFolder);
+    const std::string beside = (executable / "resources").lexically_normal().string();
+    const std::string installed =
+        (executable / ".." / "share" / "qm03-diagnostic" / "resources").lexically_normal().string();
+    if (exists(beside) || !exists(installed)) return beside;
+    return installed;
+}
+
 }  // namespace qm03

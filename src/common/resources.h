@@ -27,4 +27,10 @@ private:
     bool asked_ = false;
 };
 
+// Where a program in `executableFolder` finds its shipped resources: "resources" beside
+// it, as in the build tree, else "../share/qm03-diagnostic/resources", as when installed
+// under a prefix. When neither is a folder, the one beside the executable.
+std::string findResourcesFolder(const std::string& executableFolder,
+                                const ResourcesFolder::Exists& exists = ResourcesFolder::defaultExists);
+
 }  // namespace qm03

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include "display/raw_table.h"
 #include "file_reading.h"
 #include "harness.h"
@@ -44,6 +47,7 @@ private slots:
     void portListFollowsTheDeviceCount();
     void commandLineDevicesComeAfterTheSystemsByPath();
     void failedOpenGivesOneMessageAndStaysDisconnected();
+    void portHeldByAnotherSessionNamesTheHolder();
     void connectAndDisconnectSwitchStateAndTimers();
     void receivedFrameReachesRecordAndPendingRequestGoesOut();
     void receivedFramesAreLoggedOnlyWhileTheLogIsShown();
@@ -121,12 +125,38 @@ void SessionTest::failedOpenGivesOneMessageAndStaysDisconnected() {
 
     QCOMPARE(h.messages.texts, QStringList({"The serial connection could not be opened."}));
     QVERIFY(!h.messages.details.first().isEmpty());
+    QCOMPARE(h.messages.remedies,
+             QStringList({"The device /nonexistent/ttyGone is no longer there: its adapter was unplugged. Plug it in "
+                          "again, choose its port in the list and press Connect."}));
     QCOMPARE(s.state(), ConnectionState::Disconnected);
     QCOMPARE(states.count(), 0);
     QVERIFY(s.isListingPorts());
     QVERIFY(!s.isRefreshing());
     QVERIFY(!s.isSettling());
     QVERIFY(!s.isReceiving());
+}
+
+// The serial port library locks the device; the second session reads the lock.
+void SessionTest::portHeldByAnotherSessionNamesTheHolder() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    SessionHarness holder({line.path()});
+    connectSilently(holder.session);
+    SessionHarness second({line.path()});
+    second.session.refreshPortList();
+    second.session.toggleConnection();
+
+    const passwd* account = getpwuid(getuid());
+    QVERIFY(account);
+    QCOMPARE(second.messages.texts, QStringList({"The serial connection could not be opened."}));
+    QCOMPARE(second.messages.remedies,
+             QStringList({QStringLiteral("Another program is using %1: %2 (process %3, account %4). Close it, then "
+                                         "press Connect again.")
+                              .arg(line.path(), QCoreApplication::applicationName())
+                              .arg(QCoreApplication::applicationPid())
+                              .arg(QString::fromLocal8Bit(account->pw_name))}));
+    QCOMPARE(second.session.state(), ConnectionState::Disconnected);
+    QVERIFY(holder.session.isConnected());
 }
 
 void SessionTest::connectAndDisconnectSwitchStateAndTimers() {

@@ -1,0 +1,120 @@
+#include "app/device_facts.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace qm03app {
+
+namespace {
+
+qm03::PortOpenError portOpenError(QSerialPort::SerialPortError error) {
+    switch (error) {
+        case QSerialPort::DeviceNotFoundError: return qm03::PortOpenError::NotFound;
+        case QSerialPort::PermissionError: return qm03::PortOpenError::PermissionRefused;
+        default: return qm03::PortOpenError::Other;
+    }
+}
+
+std::string accountName(uid_t uid) {
+    const passwd* account = getpwuid(uid);
+    return account ? account->pw_name : std::string();
+}
+
+bool sessionHasGroup(gid_t group) {
+    if (getegid() == group) return true;
+    const int count = getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int filled = getgroups(count, groups.data());
+    for (int i = 0; i < filled; ++i) {
+        if (groups[static_cast<std::size_t>(i)] == group) return true;
+    }
+    return false;
+}
+
+// The group database's view, which a new login picks up: primary group or listed member.
+bool accountHasGroup(const group& entry) {
+    const passwd* account = getpwuid(getuid());
+    if (!account) return false;
+    if (account->pw_gid == entry.gr_gid) return true;
+    for (char** member = entry.gr_mem; member && *member; ++member) {
+        if (std::strcmp(*member, account->pw_name) == 0) return true;
+    }
+    return false;
+}
+
+bool processRuns(long pid) {
+    // EPERM: it runs, under another account.
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+QString firstLineOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLocal8Bit(file.readLine(256)).trimmed();
+}
+
+std::optional<qm03::LockHolder> lockHolder(const QString& device, const QStringList& lockFolders) {
+    const QString name = QString::fromStdString(qm03::lockFileName(device.toStdString()));
+    for (const QString& folder : lockFolders) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const std::optional<qm03::LockFileContent> content = qm03::parseLockFile(file.read(4096).toStdString());
+        // A lock whose process has ended holds nothing.
+        if (!content || !processRuns(content->pid)) continue;
+
+        qm03::LockHolder holder{content->pid, content->program, {}};
+        const QString process = QStringLiteral("/proc/%1").arg(content->pid);
+        if (holder.program.empty()) holder.program = firstLineOf(process + QStringLiteral("/comm")).toStdString();
+        struct stat processInfo {};
+        if (stat(QFile::encodeName(process).constData(), &processInfo) == 0) {
+            holder.account = accountName(processInfo.st_uid);
+        }
+        return holder;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QStringList systemLockFolders() {
+    return {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QStringLiteral("/var/spool/locks"),
+            QStringLiteral("/var/spool/uucp"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")};
+}
+
+qm03::DeviceFacts readDeviceFacts(const QString& device, QSerialPort::SerialPortError error,
+                                  const QStringList& lockFolders) {
+    qm03::DeviceFacts facts;
+    facts.device = device.toStdString();
+    facts.error = portOpenError(error);
+
+    const QByteArray path = QFile::encodeName(device);
+    struct stat info {};
+    facts.exists = !device.isEmpty() && stat(path.constData(), &info) == 0;
+    if (!facts.exists) return facts;
+
+    facts.readWriteAllowed = access(path.constData(), R_OK | W_OK) == 0;
+    if (const group* owner = getgrgid(info.st_gid)) {
+        facts.group = owner->gr_name;
+        facts.accountInGroup = accountHasGroup(*owner);
+    }
+    facts.sessionInGroup = sessionHasGroup(info.st_gid);
+    facts.lockHolder = lockHolder(device, lockFolders);
+    return facts;
+}
+
+QString openFailureRemedy(const QString& device, QSerialPort::SerialPortError error) {
+    return QString::fromStdString(qm03::openFailureRemedy(readDeviceFacts(device, error)));
+}
+
+}  // namespace qm03app

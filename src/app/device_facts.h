@@ -1,0 +1,23 @@
+// Reads off the system what explains a failed open of a serial device: whether the
+// device file is there, whether this account may use it and through which group, and
+// which program a lock file names as its holder. The words are the core's.
+#pragma once
+
+#include <QSerialPort>
+#include <QString>
+#include <QStringList>
+
+#include "link/open_failure.h"
+
+namespace qm03app {
+
+// Where programs put serial lock files, the serial port library among them.
+QStringList systemLockFolders();
+
+qm03::DeviceFacts readDeviceFacts(const QString& device, QSerialPort::SerialPortError error,
+                                  const QStringList& lockFolders = systemLockFolders());
+
+// What the user can do after a failed open of `device`; empty when nothing sure can be said.
+QString openFailureRemedy(const QString& device, QSerialPort::SerialPortError error);
+
+}  // namespace qm03app

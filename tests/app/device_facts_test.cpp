@@ -1,0 +1,129 @@
+// What the system says about a device after a failed open: the device file, its group,
+// and the lock file's holder, read from files the test makes in a temporary folder.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/device_facts.h"
+
+using namespace qm03app;
+
+namespace {
+
+QString describe(const qm03::DeviceFacts& f) {
+    QString text = QStringLiteral("device %1 error %2 exists %3 rw %4 group '%5' account-in %6 session-in %7")
+                       .arg(QString::fromStdString(f.device))
+                       .arg(static_cast<int>(f.error))
+                       .arg(f.exists)
+                       .arg(f.readWriteAllowed)
+                       .arg(QString::fromStdString(f.group))
+                       .arg(f.accountInGroup)
+                       .arg(f.sessionInGroup);
+    if (f.lockHolder) {
+        text += QStringLiteral(" holder %1 '%2' '%3'")
+                    .arg(f.lockHolder->pid)
+                    .arg(QString::fromStdString(f.lockHolder->program), QString::fromStdString(f.lockHolder->account));
+    }
+    return text;
+}
+
+// A process that has ended: forked, exited, reaped.
+long endedProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+}  // namespace
+
+class DeviceFactsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void factsOfTheDeviceAndItsLock();
+};
+
+void DeviceFactsTest::factsOfTheDeviceAndItsLock() {
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    // A file stands in for the device: created by this process, so of its group.
+    const QString device = root.filePath(QStringLiteral("ttyTest"));
+    QFile deviceFile(device);
+    QVERIFY(deviceFile.open(QIODevice::WriteOnly));
+    deviceFile.close();
+    const QString locks = root.filePath(QStringLiteral("lock"));
+    QVERIFY(QDir().mkpath(locks));
+    const QString lockPath = QDir(locks).filePath(QString::fromStdString(qm03::lockFileName(device.toStdString())));
+
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(sleeper.waitForStarted());
+    const long sleeperPid = sleeper.processId();
+    const long endedPid = endedProcess();
+
+    const group* ownGroup = getgrgid(getegid());
+    const passwd* account = getpwuid(getuid());
+    QVERIFY(ownGroup && account);
+    const std::string me = account->pw_name;
+    const qm03::DeviceFacts present{device.toStdString(), qm03::PortOpenError::PermissionRefused, true, true,
+                                    ownGroup->gr_name, true, true, std::nullopt};
+    const auto held = [&](qm03::LockHolder holder) {
+        qm03::DeviceFacts f = present;
+        f.lockHolder = std::move(holder);
+        return f;
+    };
+
+    struct Row {
+        const char* name;
+        QString device;
+        QSerialPort::SerialPortError error;
+        QByteArray lock;  // null: no lock file
+        qm03::DeviceFacts expected;
+    };
+    const Row rows[] = {
+        {"device gone", QStringLiteral("/nonexistent/ttyGone"), QSerialPort::DeviceNotFoundError, {},
+         qm03::DeviceFacts{"/nonexistent/ttyGone", qm03::PortOpenError::NotFound, false, false, "", false, false,
+                           std::nullopt}},
+        {"no device chosen", QString(), QSerialPort::DeviceNotFoundError, {},
+         qm03::DeviceFacts{"", qm03::PortOpenError::NotFound, false, false, "", false, false, std::nullopt}},
+        {"present, no lock", device, QSerialPort::PermissionError, {}, present},
+        {"locked by a running program that the lock names",
+         device, QSerialPort::PermissionError, QByteArray::number(qlonglong(sleeperPid)) + "\nminicom\nbench-pc\n",
+         held({sleeperPid, "minicom", me})},
+        {"locked by a running process that the lock does not name: the system names it", device,
+         QSerialPort::PermissionError, QByteArray::number(qlonglong(sleeperPid)).rightJustified(10, ' ') + "\n",
+         held({sleeperPid, "sleep", me})},
+        {"lock of an ended process holds nothing", device, QSerialPort::PermissionError,
+         QByteArray::number(qlonglong(endedPid)) + "\nminicom\n", present},
+        {"unreadable lock holds nothing", device, QSerialPort::PermissionError, QByteArray("\x2a\x03\x00\x00", 4),
+         present},
+        {"other port error passes through", device, QSerialPort::UnsupportedOperationError, {},
+         [&] {
+             qm03::DeviceFacts f = present;
+             f.error = qm03::PortOpenError::Other;
+             return f;
+         }()},
+    };
+    for (const Row& row : rows) {
+        QFile::remove(lockPath);
+        if (!row.lock.isNull()) {
+            QFile lock(lockPath);
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(row.lock);
+        }
+        const qm03::DeviceFacts facts = readDeviceFacts(row.device, row.error, {root.filePath("missing"), locks});
+        QVERIFY2(facts == row.expected,
+                 qPrintable(QStringLiteral("%1\n   got: %2\nwanted: %3")
+                                .arg(QString::fromLatin1(row.name), describe(facts), describe(row.expected))));
+    }
+    sleeper.kill();
+    sleeper.waitForFinished();
+}
+
+QTEST_GUILESS_MAIN(DeviceFactsTest)
+#include "device_facts_test.moc"

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "link/open_failure.h"
+
+namespace qm03 {
+namespace {
+
+constexpr auto refused = PortOpenError::PermissionRefused;
+constexpr auto notFound = PortOpenError::NotFound;
+constexpr auto other = PortOpenError::Other;
+constexpr bool yes = true;
+constexpr bool no = false;
+
+// The facts of /dev/ttyUSB0, one column each.
+DeviceFacts ttyUSB0(PortOpenError error, bool exists, bool readWrite, std::string group, bool accountIn,
+                    bool sessionIn, std::optional<LockHolder> holder = std::nullopt) {
+    return DeviceFacts{"/dev/ttyUSB0", error, exists, readWrite, std::move(group), accountIn, sessionIn, std::move(holder)};
+}
+
+struct RemedyCase {
+    const char* name;
+    DeviceFacts facts;
+    OpenFailureCause cause;
+    const char* remedy;
+};
+
+TEST(OpenFailureRemedy, CauseAndWordsFromTheFacts) {
+    using enum OpenFailureCause;
+    const LockHolder minicom{812, "minicom", "anna"};
+    // facts: error, exists, may read and write, group, account in it, session in it, lock holder
+    const RemedyCase cases[] = {
+        {"permission: not in the device's group", ttyUSB0(refused, yes, no, "dialout", no, no), NoPermission,
+         "Your account may not use /dev/ttyUSB0: the device belongs to the group \"dialout\", and your account is "
+         "not in it. Add your account to it with\n\n    sudo usermod -aG dialout $USER\n\nthen log out and log in "
+         "again, and press Connect."},
+        {"permission: the group is named from the device, not assumed", ttyUSB0(refused, yes, no, "uucp", no, no),
+         NoPermission,
+         "Your account may not use /dev/ttyUSB0: the device belongs to the group \"uucp\", and your account is "
+         "not in it. Add your account to it with\n\n    sudo usermod -aG uucp $USER\n\nthen log out and log in "
+         "again, and press Connect."},
+        {"permission: added to the group, not yet logged in again", ttyUSB0(refused, yes, no, "dialout", yes, no),
+         NoPermission,
+         "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, but this login session started before "
+         "it was added. Log out and log in again, then press Connect."},
+        {"permission: in the group, yet the group may not read and write",
+         ttyUSB0(refused, yes, no, "dialout", yes, yes), NoPermission,
+         "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, yet the system refused access: the "
+         "device's permissions do not let that group read and write it. See them with\n\n    ls -l /dev/ttyUSB0\n\n"
+         "and ask your administrator to let the group read and write the device."},
+        {"permission: the group has no name, the usual one is offered", ttyUSB0(refused, yes, no, "", no, no),
+         NoPermission,
+         "Your account may not use /dev/ttyUSB0. Serial devices usually belong to the group \"dialout\". Add your "
+         "account to it with\n\n    sudo usermod -aG dialout $USER\n\nthen log out and log in again, and press "
+         "Connect."},
+        {"permission: root's device, joining root is not offered", ttyUSB0(refused, yes, no, "root", no, no),
+         NoPermission,
+         "Only the administrator may use /dev/ttyUSB0: it belongs to the group \"root\". Ask your administrator "
+         "to give it to the group \"dialout\" and to add your account to that group."},
+        {"permission outranks a lock: access is the first thing to mend",
+         ttyUSB0(refused, yes, no, "dialout", yes, no, minicom), NoPermission,
+         "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, but this login session started before "
+         "it was added. Log out and log in again, then press Connect."},
+        {"in use: the lock names program, process and account", ttyUSB0(refused, yes, yes, "dialout", yes, yes, minicom),
+         InUse,
+         "Another program is using /dev/ttyUSB0: minicom (process 812, account anna). Close it, then press "
+         "Connect again."},
+        {"in use: the lock names the process only", ttyUSB0(other, yes, yes, "dialout", yes, yes, LockHolder{4242, "", ""}),
+         InUse, "Another program is using /dev/ttyUSB0: process 4242. Close it, then press Connect again."},
+        {"in use: program known, account not",
+         ttyUSB0(other, yes, yes, "dialout", yes, yes, LockHolder{4242, "qm03-diagnostic", ""}), InUse,
+         "Another program is using /dev/ttyUSB0: qm03-diagnostic (process 4242). Close it, then press Connect "
+         "again."},
+        {"in use: refused with access allowed and no lock, the holder is unknown",
+         ttyUSB0(refused, yes, yes, "dialout", yes, yes), InUse,
+         "Another program is using /dev/ttyUSB0 (a terminal program such as minicom or screen, or another copy of "
+         "this tool). Close it, then press Connect again."},
+        {"unplugged: the device file is gone", ttyUSB0(notFound, no, no, "", no, no), Unplugged,
+         "The device /dev/ttyUSB0 is no longer there: its adapter was unplugged. Plug it in again, choose its port "
+         "in the list and press Connect."},
+        {"unplugged before the open: no path to name", DeviceFacts{}, Unplugged,
+         "The serial device is no longer there: its adapter was unplugged. Plug it in again, choose its port in "
+         "the list and press Connect."},
+        {"other: not a serial device, nothing sure to say", ttyUSB0(other, yes, yes, "dialout", yes, yes), Other, ""},
+        {"other: the port says not found though the file is there", ttyUSB0(notFound, yes, yes, "dialout", yes, yes),
+         Other, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(openFailureCause(c.facts), c.cause);
+        EXPECT_EQ(openFailureRemedy(c.facts), c.remedy);
+    }
+}
+
+struct LockFileCase {
+    const char* name;
+    std::string text;
+    std::optional<LockFileContent> content;
+};
+
+TEST(ParseLockFile, Formats) {
+    const LockFileCase cases[] = {
+        {"serial port library: PID, program, host on lines", "29055\nqm03-diagnostic\nbench-pc\n3d12\n",
+         LockFileContent{29055, "qm03-diagnostic"}},
+        {"UUCP: padded PID alone", "      1234\n", LockFileContent{1234, ""}},
+        {"minicom: padded PID, program and account on one line", "       812 minicom anna\n",
+         LockFileContent{812, "minicom"}},
+        {"no line end", "77", LockFileContent{77, ""}},
+        {"carriage return before the program line", "77\r\nscreen\r\n", LockFileContent{77, "screen"}},
+        {"empty", "", std::nullopt},
+        {"blank", "   \n", std::nullopt},
+        {"zero is no process", "0\n", std::nullopt},
+        {"text, not a PID", "minicom 812\n", std::nullopt},
+        {"digits glued to text", "812abc\n", std::nullopt},
+        {"binary PID", std::string("\x2a\x03\x00\x00", 4), std::nullopt},
+        {"beyond any PID, no overflow", "99999999999999999999999\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parseLockFile(c.text), c.content);
+    }
+}
+
+TEST(LockFileName, AsTheSerialPortLibraryNamesIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/dev/ttyUSB0", "LCK..ttyUSB0"},
+        {"/dev/ttyACM1", "LCK..ttyACM1"},
+        {"/dev/pts/3", "LCK..pts_3"},
+        {"/tmp/sim-port", "LCK.._tmp_sim-port"},
+    };
+    for (const auto& [device, name] : cases) EXPECT_EQ(lockFileName(device), name) << device;
+}
+
+}  // namespace
+}  // namespace qm03

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary DESTDIR under /usr, as a package would, and
+# checks what the installed program has: its files where the program looks for them,
+# answers on a terminal without a display, and a valid desktop entry that names an
+# installed program and icon.
+#   install_test.sh BUILD_DIR VERSION SOURCE_RESOURCES_DIR
+set -uo pipefail
+build="$1" version="$2" resources="$3"
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null || { echo "FAIL: cmake --install"; exit 1; }
+
+# Every installed file, the whole list; the resources are those of the source tree.
+expected="$(
+  printf '%s\n' \
+    usr/bin/qm03-diagnostic \
+    usr/bin/qm03-sim \
+    usr/share/applications/qm03-diagnostic.desktop \
+    usr/share/doc/qm03-diagnostic/changelog.gz \
+    usr/share/doc/qm03-diagnostic/copyright \
+    usr/share/icons/hicolor/256x256/apps/qm03-diagnostic.png \
+    usr/share/icons/hicolor/48x48/apps/qm03-diagnostic.png \
+    usr/share/icons/hicolor/scalable/apps/qm03-diagnostic.svg \
+    usr/share/man/man1/qm03-diagnostic.1.gz \
+    usr/share/man/man1/qm03-sim.1.gz
+  (cd "$resources" && find . -type f | sed 's|^\./|usr/share/qm03-diagnostic/resources/|')
+)"
+installed="$(cd "$root" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
+if ! difference="$(diff <(echo "$expected" | LC_ALL=C sort) <(echo "$installed"))"; then
+  fail "installed files (< expected, > installed):"
+  echo "$difference"
+fi
+
+# The installed programs on a terminal with no display and no Qt platform chosen:
+# arguments | exit status | first line of standard output
+while IFS='|' read -r program arguments status first; do
+  read -ra args <<<"$arguments"
+  output="$(env -i PATH=/usr/bin:/bin "$root/usr/bin/$program" "${args[@]}" 2>&1)"
+  got=$?
+  line="$(head -n 1 <<<"$output" | sed "s|$root||")"
+  if [ "$got" != "$status" ] || [ "$line" != "$first" ]; then
+    fail "$program $arguments: exit $got, first line '$line'; wanted exit $status, '$first'"
+  fi
+done <<ROWS
+qm03-diagnostic|--version|0|qm03-diagnostic $version
+qm03-diagnostic|-v|0|qm03-diagnostic $version
+qm03-diagnostic|--port /dev/ttyUSB9 --version|0|qm03-diagnostic $version
+qm03-diagnostic|--help|0|Usage: /usr/bin/qm03-diagnostic [options]
+qm03-sim|--help|0|usage: qm03-sim [options]
+ROWS
+
+desktop="$root/usr/share/applications/qm03-diagnostic.desktop"
+if ! report="$(desktop-file-validate "$desktop" 2>&1)" || [ -n "$report" ]; then
+  fail "desktop-file-validate: ${report:-not installed? scripts/setup installs desktop-file-utils}"
+fi
+exec_name="$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
+[ -x "$root/usr/bin/$exec_name" ] || fail "the desktop entry starts '$exec_name', which is not installed in /usr/bin"
+icon="$(sed -n 's/^Icon=//p' "$desktop")"
+for size in 48x48/apps/"$icon".png scalable/apps/"$icon".svg; do
+  [ -f "$root/usr/share/icons/hicolor/$size" ] || fail "the desktop entry's icon '$icon' is missing at hicolor/$size"
+done
+
+if ((failures)); then
+  echo "$failures failed"
+  exit 1
+fi
+echo "installed tree, programs without a display and desktop entry: all checks passed"
