@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 #include "app/environment.h"
 #include "app/session.h"
 
@@ -22,6 +24,7 @@ class ProgressWheel;
 class RawDataPage;
 class SettingsPage;
 class StatusPage;
+class TrendsWindow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -38,6 +41,8 @@ public:
     SettingsPage& settingsPage() { return *settingsPage_; }
     FirmwarePage& firmwarePage() { return *firmwarePage_; }
     RawDataPage& rawDataPage() { return *rawDataPage_; }
+    // A window of its own, made with the main window and shown from the View menu.
+    TrendsWindow& trends() { return *trends_; }
 
     // ---- The top strip and the tab panel, as the user sees and uses them ----
     QStringList portRows() const;
@@ -94,6 +99,7 @@ private:
     SettingsPage* settingsPage_ = nullptr;
     FirmwarePage* firmwarePage_ = nullptr;
     RawDataPage* rawDataPage_ = nullptr;
+    std::unique_ptr<TrendsWindow> trends_;
 };
 
 }  // namespace qm03app
