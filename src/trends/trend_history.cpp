@@ -1,7 +1,6 @@
 #include "trends/trend_history.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace qm03 {
 
@@ -10,6 +9,8 @@ namespace {
 // Expired points are dropped a minute's worth at a time, not one move of the whole
 // day's buffer per second.
 constexpr double trimBatchSeconds = 60.0;
+
+constexpr double minimumStep = 1.0;
 
 // The first point newer than `seconds`.
 std::vector<TrendPoint>::const_iterator firstAfter(const std::vector<TrendPoint>& points, double seconds) {
@@ -20,7 +21,7 @@ std::vector<TrendPoint>::const_iterator firstAfter(const std::vector<TrendPoint>
 }  // namespace
 
 bool TrendHistory::add(double seconds, const TrendValues& values) {
-    if (!points_.empty() && std::floor(seconds) <= std::floor(points_.back().seconds)) return false;
+    if (!points_.empty() && seconds - points_.back().seconds < minimumStep) return false;
     // A day and one trim batch at one point per second: the buffer never grows past it.
     if (points_.capacity() == 0) points_.reserve(static_cast<std::size_t>(keptSeconds + trimBatchSeconds) + 2);
     points_.push_back({seconds, values, false});

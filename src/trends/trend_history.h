@@ -1,5 +1,5 @@
-// The live history of the Trends charts: at most one point per second, for the last
-// 24 hours (86,400 points per series, about 7 MB in all).
+// The live history of the Trends charts: points at least a second apart, for the
+// last 24 hours (86,400 points per series, about 7 MB in all).
 #pragma once
 
 #include <span>
@@ -13,9 +13,9 @@ class TrendHistory {
 public:
     static constexpr double keptSeconds = 24.0 * 3600.0;
 
-    // Takes the values seen at `seconds` (a monotonic clock) unless a point was
-    // already taken within the same whole second, or a later one; returns whether it
-    // was taken. Points 24 hours older than it are let go.
+    // Takes the values seen at `seconds` (a monotonic clock) unless the last point
+    // taken is less than a second older; returns whether it was taken. Points 24 hours
+    // older than it are let go.
     bool add(double seconds, const TrendValues& values);
 
     // In time order, all less than 24 hours older than the latest.

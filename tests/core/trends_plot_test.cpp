@@ -173,9 +173,10 @@ TEST(TrendPlot, NearestPoint) {
 }
 
 TEST(TrendHistory, AtMostOnePointPerSecond) {
-    // Refresh ticks every 250 ms, a late one, and a clock that went back.
-    const double ticks[] = {100.0, 100.25, 100.5, 100.999, 101.0, 101.25, 103.6, 103.7, 103.5, 104.0};
-    const bool taken[] = {true, false, false, false, true, false, true, false, false, true};
+    // Refresh ticks every 250 ms, a late one, a clock that went back, and a tick
+    // less than a second after a point though in the next whole second.
+    const double ticks[] = {100.0, 100.25, 100.5, 100.999, 101.0, 101.25, 103.6, 103.7, 103.5, 104.0, 104.6};
+    const bool taken[] = {true, false, false, false, true, false, true, false, false, false, true};
     TrendHistory history;
     TrendValues values{};
     for (std::size_t i = 0; i < std::size(ticks); ++i) {
@@ -184,7 +185,7 @@ TEST(TrendHistory, AtMostOnePointPerSecond) {
     }
     std::vector<std::pair<double, double>> kept;
     for (const TrendPoint& p : history.points()) kept.emplace_back(p.seconds, p.values[0]);
-    EXPECT_EQ(kept, (std::vector<std::pair<double, double>>{{100.0, 0}, {101.0, 4}, {103.6, 6}, {104.0, 9}}));
+    EXPECT_EQ(kept, (std::vector<std::pair<double, double>>{{100.0, 0}, {101.0, 4}, {103.6, 6}, {104.6, 10}}));
 }
 
 TEST(TrendHistory, KeepsTheLastDay) {
