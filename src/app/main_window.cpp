@@ -144,7 +144,7 @@ void MainWindow::buildPages() {
     placePageControls();
 
     // Over the right end of the firmware label, and the busy wheel over everything.
-    baudRate_ = placed(makeLabel(content_, QStringLiteral("Baud Rate"), {}), baudRateRect, QStringLiteral("baudRateText"));
+    baudRate_ = placed(makeLabel(content_, QStringLiteral("Baud Rate"), {}), baudRateRect, QStringLiteral("baudRateLabel"));
     baudRate_->setFont(systemFont(8, false, true));
     baudRate_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
