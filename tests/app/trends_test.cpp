@@ -14,10 +14,12 @@
 #include "harness.h"
 #include "link/requests.h"
 #include "log/csv_lines.h"
+#include "trend_fixtures.h"
 
 using namespace qm03app;
 using namespace qm03app::test;
 using qm03::Trend;
+using qm03::test::steadyRecord;
 using Lines = QList<QList<QPointF>>;
 
 namespace {
@@ -29,19 +31,6 @@ constexpr double clockStartSeconds = 5000.0;
 // A time of the live charts' axis: `seconds` on the session's clock.
 double liveX(double seconds) {
     return static_cast<double>(startOfTest.toMSecsSinceEpoch()) + (seconds - clockStartSeconds) * 1000.0;
-}
-
-qm03::ConverterRecord steadyRecord() {
-    qm03::ConverterRecord r;
-    r.SOU_VBusUL = 70536;
-    r.SOU_VPanneauUL = 18000;
-    r.CHA_VChargeBatt1US = 12500;
-    r.CHA_VChargeBatt2US = 12000;
-    r.CHA_IChargeBatt1US = 2000;
-    r.CHA_IChargeBatt2US = 100;
-    r.SYS_TBoitierUS = 253;
-    r.SOU_FHydroUS = 101;
-    return r;
 }
 
 // A log line as the Record box writes it for `record`.
@@ -106,14 +95,16 @@ void TrendsTest::seriesFollowARecordThatChanges() {
     TrendsHarness h;
     qm03::ConverterRecord& r = h.session.record();
     r = steadyRecord();
-    r.CHA_VChargeBatt2US = 0;
-    r.CHA_IChargeBatt1US = 1000;
-    r.CHA_IChargeBatt2US = 0;
-    // Closed, it still takes one point a second: 5000.25, 5001.25, 5002.25.
-    for (int tick = 1; tick <= 12; ++tick) {
+    // A type 5 frame before each refresh: battery 1 rising 10 mV a tick at 1 A, battery 2 idle.
+    const auto refreshAfterBatteryFrame = [&h, &r](int tick) {
         r.CHA_VChargeBatt1US = 12000 + 10 * tick;
+        r.CHA_VChargeBatt2US = 0;
+        r.CHA_IChargeBatt1US = 1000;
+        r.CHA_IChargeBatt2US = 0;
         h.refresh();
-    }
+    };
+    // Closed, it still takes one point a second: 5000.25, 5001.25, 5002.25.
+    for (int tick = 1; tick <= 12; ++tick) refreshAfterBatteryFrame(tick);
     // Silent: points at 5003.25, 5004.25 and 5005.25 hold no data.
     qm03::stopDataConverter(r);
     for (int tick = 13; tick <= 24; ++tick) h.refresh();
@@ -122,13 +113,7 @@ void TrendsTest::seriesFollowARecordThatChanges() {
     h.trends.show();
     QVERIFY(QTest::qWaitForWindowExposed(&h.trends));
     // The battery frames come back, the others do not: points at 5006.25 and 5007.25.
-    r.CHA_VChargeBatt2US = 0;
-    r.CHA_IChargeBatt1US = 1000;
-    r.CHA_IChargeBatt2US = 0;
-    for (int tick = 25; tick <= 32; ++tick) {
-        r.CHA_VChargeBatt1US = 12000 + 10 * tick;
-        h.refresh();
-    }
+    for (int tick = 25; tick <= 32; ++tick) refreshAfterBatteryFrame(tick);
 
     const Lines batteryLines = {
         {{liveX(5000.25), 12.010}, {liveX(5001.25), 12.050}, {liveX(5002.25), 12.090}},

@@ -12,7 +12,7 @@
 #include "display/raw_table.h"
 #include "log/csv_lines.h"
 #include "trends/log_reader.h"
-#include "trend_points.h"
+#include "trend_fixtures.h"
 
 namespace qm03 {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "link/requests.h"
-#include "trend_points.h"
+#include "trend_fixtures.h"
 #include "trends/trend_history.h"
 #include "trends/trend_plot.h"
 #include "trends/trend_values.h"
@@ -13,21 +13,9 @@ namespace qm03 {
 namespace {
 
 using test::sameValues;
+using test::steadyRecord;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-ConverterRecord steadyRecord() {
-    ConverterRecord r;
-    r.SOU_VBusUL = 70536;
-    r.SOU_VPanneauUL = 18000;
-    r.CHA_VChargeBatt1US = 12500;
-    r.CHA_VChargeBatt2US = 12000;
-    r.CHA_IChargeBatt1US = 2000;
-    r.CHA_IChargeBatt2US = 100;
-    r.SYS_TBoitierUS = 253;
-    r.SOU_FHydroUS = 101;
-    return r;
-}
 
 TEST(TrendValues, FromTheRecord) {
     struct Case {
