@@ -173,7 +173,6 @@ void TrendsWindow::buildChart(TrendChart which) {
     p.chart->legend()->setAlignment(Qt::AlignTop);
 
     p.time = new QDateTimeAxis;
-    p.time->setTickCount(7);
     // The charts share one time axis; its labels are written once, under the last.
     p.time->setLabelsVisible(which == TrendChart::TemperatureAndSpeed);
     p.chart->addAxis(p.time, Qt::AlignBottom);
@@ -324,9 +323,15 @@ void TrendsWindow::redraw() {
     if (source_ == Source::Live) {
         to_ = static_cast<double>(env_.clock.microseconds()) / 1e6;
         from_ = to_ - spanSeconds(span_);
-    } else {
-        from_ = points.empty() ? 0.0 : points.front().seconds;
-        to_ = std::max(points.empty() ? 0.0 : points.back().seconds, from_ + 60.0);
+    }
+    int ticks = 7;
+    if (source_ == Source::Log) {
+        // The whole recording, between round times of the clock.
+        const qm03::TimeAxis axis =
+            qm03::roundTimeAxis(points.empty() ? 0.0 : points.front().seconds, points.empty() ? 0.0 : points.back().seconds);
+        from_ = axis.from;
+        to_ = axis.to;
+        ticks = axis.ticks;
     }
     const auto columns = static_cast<std::size_t>(
         std::max(minimumColumns, static_cast<int>(parts_[0].chart->plotArea().width())));
@@ -351,6 +356,7 @@ void TrendsWindow::redraw() {
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         ChartParts& p = parts_[i];
         p.time->setFormat(timeFormat(to_ - from_));
+        p.time->setTickCount(ticks);
         p.time->setRange(QDateTime::fromMSecsSinceEpoch(fromMs), QDateTime::fromMSecsSinceEpoch(toMs));
         for (auto [axis, range] : {std::pair{p.left, ranges[i * 2]}, std::pair{p.right, ranges[i * 2 + 1]}}) {
             if (!axis) continue;

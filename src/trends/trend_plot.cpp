@@ -85,6 +85,22 @@ std::vector<PlotSegment> plotSegments(std::span<const TrendPoint> points, Trend 
     return segments;
 }
 
+TimeAxis roundTimeAxis(double first, double last) {
+    constexpr double steps[] = {10,   15,   30,    60,    120,   300,   600,   900,
+                                1800, 3600, 7200,  10800, 14400, 21600, 43200, 86400};
+    constexpr double mostSteps = 8;
+    if (last < first) last = first;
+    for (double step : steps) {
+        const double from = std::floor(first / step) * step;
+        double to = std::ceil(last / step) * step;
+        if (to == from) to += step;
+        if ((to - from) / step <= mostSteps || step == steps[std::size(steps) - 1]) {
+            return {from, to, static_cast<int>(std::lround((to - from) / step)) + 1};
+        }
+    }
+    return {first, last, 2};
+}
+
 std::optional<std::size_t> nearestPoint(std::span<const TrendPoint> points, double seconds, double tolerance) {
     const auto after = std::lower_bound(points.begin(), points.end(), seconds, earlier);
     std::optional<std::size_t> best;

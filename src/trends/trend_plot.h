@@ -44,6 +44,17 @@ using PlotSegment = std::vector<PlotPoint>;
 std::vector<PlotSegment> plotSegments(std::span<const TrendPoint> points, Trend trend, double from, double to,
                                       std::size_t columns);
 
+// A time axis over a whole recording: its ends rounded out to a round step of the
+// clock (10 s to a day), and the number of ticks that puts one on every step, at
+// most nine. Times are seconds since a midnight.
+struct TimeAxis {
+    double from = 0.0;
+    double to = 0.0;
+    int ticks = 2;
+    friend bool operator==(const TimeAxis&, const TimeAxis&) = default;
+};
+TimeAxis roundTimeAxis(double first, double last);
+
 // The index of the point nearest to `seconds`, if one lies within `tolerance`.
 std::optional<std::size_t> nearestPoint(std::span<const TrendPoint> points, double seconds, double tolerance);
 

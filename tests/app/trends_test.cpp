@@ -166,8 +166,8 @@ void TrendsTest::aLogShowsWholeWithItsGapsAndCursor() {
              Lines({{{x(86397), 12.5}}, {{x(86399), 12.5}}, {{x(86400), 12.5}, {x(86401), 12.5}}}));
     QCOMPARE(h.trends.plotted(Trend::BoxTemperature),
              Lines({{{x(86397), 25.3}}, {{x(86399), 25.3}}, {{x(86400), 25.3}, {x(86401), 25.3}}}));
-    // The whole file, at least a minute wide.
-    QCOMPARE(h.trends.timeRange(), std::make_pair(day + 86'397'000, day + 86'457'000));
+    // The whole file, between round times.
+    QCOMPARE(h.trends.timeRange(), std::make_pair(day + 86'390'000, day + 86'410'000));
 
     h.trends.pointAt(day + 86'400'300);
     QCOMPARE(h.trends.cursorText(), QStringLiteral("2024-03-08 00:00:00") + steadyValues);

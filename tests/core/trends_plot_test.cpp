@@ -160,6 +160,24 @@ TEST(TrendPlot, NearestPoint) {
     EXPECT_EQ(nearestPoint({}, 10.0, 100.0), std::nullopt);
 }
 
+TEST(TrendPlot, RoundTimeAxis) {
+    struct Case {
+        const char* name;
+        double first;
+        double last;
+        TimeAxis axis;
+    };
+    const Case cases[] = {
+        {"seconds around midnight", 86397, 86401, {86390, 86410, 3}},
+        {"a whole day: every three hours", 0, 86399, {0, 86400, 9}},
+        {"one point", 28800, 28800, {28800, 28810, 2}},
+        {"an afternoon: every quarter of an hour", 12600, 18720, {12600, 18900, 8}},
+        {"two days", 0, 172799, {0, 172800, 9}},
+        {"ten days: a tick a day, more than eight", 0, 863999, {0, 864000, 11}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(roundTimeAxis(c.first, c.last), c.axis) << c.name;
+}
+
 TEST(TrendHistory, AtMostOnePointPerSecond) {
     // Refresh ticks every 250 ms, a late one, a clock that went back, and a tick
     // less than a second after a point though in the next whole second.
