@@ -109,6 +109,9 @@ TrendsWindow::TrendsWindow(Session& session, const Environment& environment, QWi
 
     buildControls();
     connect(&session_, &Session::statusRefreshed, this, &TrendsWindow::takeSample);
+    connect(&session_, &Session::stateChanged, this, [this] {
+        if (source_ == Source::Live && isVisible()) redraw();
+    });
     redraw();
 }
 

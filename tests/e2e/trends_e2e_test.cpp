@@ -29,7 +29,9 @@ void TrendsE2eTest::seriesGrowThenBreakWhileTheSimulatorIsSilent() {
     TrendsWindow& trends = e2e.window.trends();
     trends.showAndRaise();
     trends.setSpan(TrendsWindow::Span::OneMinute);
+    QCOMPARE(trends.summaryText(), QStringLiteral("Live, not connected"));
     QVERIFY(e2e.connect());
+    QCOMPARE(trends.summaryText(), QStringLiteral("Live, connected"));
 
     // One point a second, at the simulator's steady 12.5 V and 2 A x 12.5 V + 0.1 A x 12 V.
     const auto line = [&trends](Trend trend) { return trends.plotted(trend); };
