@@ -15,6 +15,7 @@
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -232,7 +233,10 @@ void TrendsWindow::showAndRaise() {
 
 void TrendsWindow::setSpan(Span span) {
     span_ = span;
-    if (spanChoice_->currentIndex() != static_cast<int>(span)) spanChoice_->setCurrentIndex(static_cast<int>(span));
+    {
+        const QSignalBlocker quiet(spanChoice_);
+        spanChoice_->setCurrentIndex(static_cast<int>(span));
+    }
     redraw();
 }
 
@@ -377,7 +381,7 @@ void TrendsWindow::redraw() {
     placeCursor();
 }
 
-void TrendsWindow::drawSeries(Trend trend, const std::vector<qm03::PlotSegment>& segments, qint64 offsetMs) {
+void TrendsWindow::drawSeries(Trend trend, const std::vector<qm03::PlotSegment>& segments, qint64 axisOffsetMs) {
     const auto& pool = series_[static_cast<std::size_t>(trend)];
     const std::size_t used = std::max<std::size_t>(segments.size(), 1);
     for (std::size_t i = 0; i < std::max(used, pool.size()); ++i) {
@@ -386,7 +390,7 @@ void TrendsWindow::drawSeries(Trend trend, const std::vector<qm03::PlotSegment>&
         if (i < segments.size()) {
             line.reserve(static_cast<qsizetype>(segments[i].size()));
             for (const qm03::PlotPoint& point : segments[i]) {
-                line.append({static_cast<double>(offsetMs) + point.seconds * 1000.0, point.value});
+                line.append({static_cast<double>(axisOffsetMs) + point.seconds * 1000.0, point.value});
             }
         }
         // A run of one point has no line to draw: its marker shows it.

@@ -88,7 +88,7 @@ private:
     void buildChart(qm03::TrendChart which);
     void takeSample();
     void redraw();
-    void drawSeries(qm03::Trend trend, const std::vector<qm03::PlotSegment>& segments, qint64 offsetMs);
+    void drawSeries(qm03::Trend trend, const std::vector<qm03::PlotSegment>& segments, qint64 axisOffsetMs);
     void alignPlotAreas();
     void placeCursor();
     QLineSeries* seriesFor(qm03::Trend trend, std::size_t index);

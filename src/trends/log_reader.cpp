@@ -232,7 +232,7 @@ LogReading readStatusLogFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return failed(LogReadStatus::Unreadable, std::strerror(errno));
     const std::streamoff size = file.tellg();
-    if (size < 0) return failed(LogReadStatus::Unreadable, "Its size could not be read.");
+    if (size < 0) return failed(LogReadStatus::Unreadable, "its size could not be read");
     file.seekg(0);
 
     std::string content(std::min(static_cast<std::size_t>(size), headerProbeBytes), '\0');
@@ -240,7 +240,7 @@ LogReading readStatusLogFile(const std::string& path) {
         file.read(to, static_cast<std::streamsize>(count));
         return static_cast<std::size_t>(file.gcount()) == count;
     };
-    if (!readInto(content.data(), content.size())) return failed(LogReadStatus::Unreadable, "It could not be read.");
+    if (!readInto(content.data(), content.size())) return failed(LogReadStatus::Unreadable, "it could not be read");
     const bool whole = content.size() == static_cast<std::size_t>(size);
     std::string_view start = content;
     if (const HeaderCheck check = takeHeader(start, whole); !check.match) {
@@ -250,7 +250,7 @@ LogReading readStatusLogFile(const std::string& path) {
     const std::size_t probed = content.size();
     content.resize(static_cast<std::size_t>(size));
     if (!readInto(content.data() + probed, content.size() - probed)) {
-        return failed(LogReadStatus::Unreadable, "It could not be read to its end.");
+        return failed(LogReadStatus::Unreadable, "it could not be read to its end");
     }
     return readStatusLog(content);
 }

@@ -18,7 +18,9 @@ enum class LogHeader { EndUser, Factory };
 
 struct LogReading {
     LogReadStatus status = LogReadStatus::NotALog;
-    std::string problem;  // why it was not read, as a sentence; empty when read
+    // Why it was not read: a sentence when it is no log, the system's reason (no
+    // final stop) when unreadable; empty when read.
+    std::string problem;
     LogHeader header = LogHeader::EndUser;
     // Seconds since midnight of the first line's day, in time order. The file holds
     // the time of day only, so a step back by more than 12 hours is the next day
