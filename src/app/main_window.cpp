@@ -21,6 +21,7 @@
 #include "app/settings_editor.h"
 #include "app/settings_page.h"
 #include "app/status_page.h"
+#include "app/trends_window.h"
 
 namespace qm03app {
 
@@ -78,6 +79,9 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
 
     buildTopStrip();
     buildPages();
+    // Without a parent: it is not one of the main window's controls, and it keeps
+    // taking points while closed.
+    trends_ = std::make_unique<TrendsWindow>(session_, env_);
     wireUp();
     layout()->activate();
 }
@@ -162,6 +166,8 @@ void MainWindow::wireUp() {
     connect(&session_, &Session::baudRateChanged, baudRate_, &QLabel::setText);
     connect(&session_, &Session::settled, this, &MainWindow::linkSettled);
     connect(settingsEditor_, &SettingsEditor::busyChanged, busy_, &QWidget::setVisible);
+    connect(menus_->ViewTrends, &QAction::triggered, trends_.get(), &TrendsWindow::showAndRaise);
+    connect(menus_->FileOpenLog, &QAction::triggered, trends_.get(), &TrendsWindow::chooseLog);
 
     connect(portPopup_, &QComboBox::currentIndexChanged, this, [this](int row) {
         session_.selectPort(row);

@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 #include "app/environment.h"
 #include "app/session.h"
 
@@ -23,6 +25,7 @@ class RawDataPage;
 class SettingsEditor;
 class SettingsPage;
 class StatusPage;
+class TrendsWindow;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -40,6 +43,8 @@ public:
     SettingsEditor& settingsEditor() { return *settingsEditor_; }
     FirmwarePage& firmwarePage() { return *firmwarePage_; }
     RawDataPage& rawDataPage() { return *rawDataPage_; }
+    // A window of its own, made with the main window and shown from the View menu.
+    TrendsWindow& trends() { return *trends_; }
 
     // ---- The top strip and the tab panel, as the user sees and uses them ----
     QStringList portRows() const;
@@ -97,6 +102,7 @@ private:
     FirmwarePage* firmwarePage_ = nullptr;
     RawDataPage* rawDataPage_ = nullptr;
     SettingsEditor* settingsEditor_ = nullptr;
+    std::unique_ptr<TrendsWindow> trends_;
 };
 
 }  // namespace qm03app

@@ -74,6 +74,9 @@ MainMenuBar::MainMenuBar(QMainWindow& window) : QObject(&window) {
     QMenuBar* bar = window.menuBar();
 
     QMenu* fileMenu = bar->addMenu(tr("&File"));
+    FileOpenLog = fileMenu->addAction(tr("Open &Log…"));
+    FileOpenLog->setShortcut(QKeySequence::Open);
+    fileMenu->addSeparator();
     FileQuit = fileMenu->addAction(tr("&Quit"));
     FileQuit->setShortcut(QKeySequence::Quit);
     FileQuit->setMenuRole(QAction::QuitRole);
@@ -93,6 +96,10 @@ MainMenuBar::MainMenuBar(QMainWindow& window) : QObject(&window) {
     editMenu->addSeparator();
     EditSelectAll = addEditItem(editMenu, tr("Select &All"), EditCommand::SelectAll);
     EditSelectAll->setShortcut(QKeySequence::SelectAll);
+
+    QMenu* viewMenu = bar->addMenu(tr("&View"));
+    ViewTrends = viewMenu->addAction(tr("&Trends…"));
+    ViewTrends->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
 
     connect(editMenu, &QMenu::aboutToShow, this, &MainMenuBar::refreshEditItems);
     connect(qApp, &QApplication::focusChanged, this, &MainMenuBar::refreshEditItems);

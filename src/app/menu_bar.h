@@ -1,5 +1,6 @@
-// The application's menu bar: File (Quit) and Edit (the standard editing commands,
-// carried out by the focused text control and enabled only when it can do them).
+// The application's menu bar: File (Open Log, Quit), Edit (the standard editing
+// commands, carried out by the focused text control and enabled only when it can do
+// them) and View (Trends). The window connects Open Log and Trends.
 #pragma once
 
 #include <QObject>
@@ -19,6 +20,7 @@ public:
     // Fills the window's menu bar; Quit closes the window.
     explicit MainMenuBar(QMainWindow& window);
 
+    QAction* FileOpenLog = nullptr;
     QAction* FileQuit = nullptr;
     QAction* EditUndo = nullptr;
     QAction* EditCut = nullptr;
@@ -26,6 +28,7 @@ public:
     QAction* EditPaste = nullptr;
     QAction* EditClear = nullptr;
     QAction* EditSelectAll = nullptr;
+    QAction* ViewTrends = nullptr;
 
     // Enables each edit item when the focused control can carry it out.
     void refreshEditItems();

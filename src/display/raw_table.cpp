@@ -82,6 +82,9 @@ std::array<std::string_view, rawRowCount> rawRowNames() {
     return names;
 }
 
+FieldRef rawRowField(std::size_t row) { return rows.at(row).field; }
+double rawRowScale(std::size_t row) { return rows.at(row).scale; }
+
 RawTableCells rawTableCells(const ConverterRecord& record) {
     RawTableCells cells;
     for (std::size_t i = 0; i < rawRowCount; ++i) {

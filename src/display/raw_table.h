@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/frame_layouts.h"
 #include "link/record.h"
 
 namespace qm03 {
@@ -25,5 +26,10 @@ struct RawTableCells {
 };
 
 RawTableCells rawTableCells(const ConverterRecord& record);
+
+// The record field a row shows, and the factor between its raw and converted
+// values (1 for the rows that repeat the decimal value).
+FieldRef rawRowField(std::size_t row);
+double rawRowScale(std::size_t row);
 
 }  // namespace qm03

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/environment.h"
+#include "app/file_dialogs.h"
 
 namespace qm03app::test {
 
@@ -46,6 +47,21 @@ public:
     QString documents;
     QDateTime now() const override { return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime(); }
     QString documentsFolder() const override { return documents; }
+};
+
+// Answers every dialog with the path set beforehand, and remembers what was asked.
+class FakeFileDialogs : public FileDialogs {
+public:
+    QString answer;  // empty: the user cancelled
+    QStringList asked;  // the folder or suggested path of each dialog
+    QString openFile(QWidget*, const QString&, const QString& folder, const QString&) override {
+        asked << folder;
+        return answer;
+    }
+    QString saveFile(QWidget*, const QString&, const QString& suggested, const QString&) override {
+        asked << suggested;
+        return answer;
+    }
 };
 
 }  // namespace qm03app::test
