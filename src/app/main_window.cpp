@@ -19,6 +19,7 @@
 #include "app/progress_wheel.h"
 #include "app/raw_data_page.h"
 #include "app/settings_editor.h"
+#include "app/settings_files.h"
 #include "app/settings_page.h"
 #include "app/status_page.h"
 #include "app/trends_window.h"
@@ -145,10 +146,10 @@ void MainWindow::buildPages() {
     }
     placePageControls();
 
-    const qm03::CatalogueChoice catalogue = loadCatalogue(env_.resources);
-    settingsPage_->showCatalogue(catalogue.catalogue);
+    qm03::CatalogueChoice catalogue = loadCatalogue(env_.resources);
     if (catalogue.message) env_.messages.showMessage(QString::fromStdString(*catalogue.message));
-    settingsEditor_ = new SettingsEditor(session_, *settingsPage_, this);
+    settingsEditor_ = new SettingsEditor(session_, *settingsPage_, std::move(catalogue.catalogue), this);
+    settingsFiles_ = new SettingsFiles(session_, *settingsEditor_, *settingsPage_, env_, this);
 
     // Over the right end of the firmware label, and the busy wheel over everything.
     baudRate_ = placed(makeLabel(content_, QStringLiteral("Baud Rate"), {}), baudRateRect, QStringLiteral("baudRateLabel"));
@@ -166,6 +167,10 @@ void MainWindow::wireUp() {
     connect(&session_, &Session::baudRateChanged, baudRate_, &QLabel::setText);
     connect(&session_, &Session::settled, this, &MainWindow::linkSettled);
     connect(settingsEditor_, &SettingsEditor::busyChanged, busy_, &QWidget::setVisible);
+    connect(settingsEditor_, &SettingsEditor::readCompletedChanged, menus_, &MainMenuBar::offerSave);
+    connect(menus_->FileSaveSettings, &QAction::triggered, settingsFiles_, &SettingsFiles::saveSettings);
+    connect(menus_->FileLoadSettings, &QAction::triggered, settingsFiles_, &SettingsFiles::loadSettings);
+    connect(menus_->FileCompareSettings, &QAction::triggered, settingsFiles_, &SettingsFiles::compareWithFile);
     connect(menus_->ViewTrends, &QAction::triggered, trends_.get(), &TrendsWindow::showAndRaise);
     connect(menus_->FileOpenLog, &QAction::triggered, trends_.get(), &TrendsWindow::chooseLog);
 

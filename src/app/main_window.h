@@ -23,6 +23,7 @@ class MainMenuBar;
 class ProgressWheel;
 class RawDataPage;
 class SettingsEditor;
+class SettingsFiles;
 class SettingsPage;
 class StatusPage;
 class TrendsWindow;
@@ -41,6 +42,7 @@ public:
     StatusPage& statusPage() { return *statusPage_; }
     SettingsPage& settingsPage() { return *settingsPage_; }
     SettingsEditor& settingsEditor() { return *settingsEditor_; }
+    SettingsFiles& settingsFiles() { return *settingsFiles_; }
     FirmwarePage& firmwarePage() { return *firmwarePage_; }
     RawDataPage& rawDataPage() { return *rawDataPage_; }
     // A window of its own, made with the main window and shown from the View menu.
@@ -102,6 +104,7 @@ private:
     FirmwarePage* firmwarePage_ = nullptr;
     RawDataPage* rawDataPage_ = nullptr;
     SettingsEditor* settingsEditor_ = nullptr;
+    SettingsFiles* settingsFiles_ = nullptr;
     std::unique_ptr<TrendsWindow> trends_;
 };
 

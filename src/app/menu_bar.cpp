@@ -74,6 +74,11 @@ MainMenuBar::MainMenuBar(QMainWindow& window) : QObject(&window) {
     QMenuBar* bar = window.menuBar();
 
     QMenu* fileMenu = bar->addMenu(tr("&File"));
+    FileSaveSettings = fileMenu->addAction(QString());
+    offerSave(false);
+    FileLoadSettings = fileMenu->addAction(tr("&Load Settings…"));
+    FileCompareSettings = fileMenu->addAction(tr("Co&mpare with File…"));
+    fileMenu->addSeparator();
     FileOpenLog = fileMenu->addAction(tr("Open &Log…"));
     FileOpenLog->setShortcut(QKeySequence::Open);
     fileMenu->addSeparator();
@@ -104,6 +109,11 @@ MainMenuBar::MainMenuBar(QMainWindow& window) : QObject(&window) {
     connect(editMenu, &QMenu::aboutToShow, this, &MainMenuBar::refreshEditItems);
     connect(qApp, &QApplication::focusChanged, this, &MainMenuBar::refreshEditItems);
     refreshEditItems();
+}
+
+void MainMenuBar::offerSave(bool offered) {
+    FileSaveSettings->setEnabled(offered);
+    FileSaveSettings->setText(offered ? tr("&Save Settings…") : tr("&Save Settings (after a settings read)"));
 }
 
 QAction* MainMenuBar::addEditItem(QMenu* menu, const QString& text, EditCommand command) {

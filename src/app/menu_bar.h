@@ -1,6 +1,6 @@
-// The application's menu bar: File (Open Log, Quit), Edit (the standard editing
+// The application's menu bar: File (Save, Load and Compare Settings, Open Log, Quit), Edit (the standard editing
 // commands, carried out by the focused text control and enabled only when it can do
-// them) and View (Trends). The window connects Open Log and Trends.
+// them) and View (Trends). The window connects the settings files, Open Log and Trends.
 #pragma once
 
 #include <QObject>
@@ -20,6 +20,9 @@ public:
     // Fills the window's menu bar; Quit closes the window.
     explicit MainMenuBar(QMainWindow& window);
 
+    QAction* FileSaveSettings = nullptr;
+    QAction* FileLoadSettings = nullptr;
+    QAction* FileCompareSettings = nullptr;
     QAction* FileOpenLog = nullptr;
     QAction* FileQuit = nullptr;
     QAction* EditUndo = nullptr;
@@ -29,6 +32,9 @@ public:
     QAction* EditClear = nullptr;
     QAction* EditSelectAll = nullptr;
     QAction* ViewTrends = nullptr;
+
+    // Save Settings is offered only once the table shows what the converter holds.
+    void offerSave(bool offered);
 
     // Enables each edit item when the focused control can carry it out.
     void refreshEditItems();

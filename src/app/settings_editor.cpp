@@ -41,8 +41,9 @@ qm03::CatalogueChoice loadCatalogue(qm03::ResourcesFolder& resources) {
                                  readCatalogueFile(path(qm03::factoryCatalogueName)));
 }
 
-SettingsEditor::SettingsEditor(Session& session, SettingsPage& page, QObject* parent)
-    : QObject(parent), session_(session), page_(page) {
+SettingsEditor::SettingsEditor(Session& session, SettingsPage& page, qm03::Catalogue catalogue, QObject* parent)
+    : QObject(parent), session_(session), page_(page), catalogue_(std::move(catalogue)) {
+    page_.showCatalogue(catalogue_);
     // The requests are paced exactly: the converter answers each within one period.
     readTimer_.setTimerType(Qt::PreciseTimer);
     readTimer_.setInterval(readPeriod);
@@ -53,6 +54,17 @@ SettingsEditor::SettingsEditor(Session& session, SettingsPage& page, QObject* pa
     connect(&page_, &SettingsPage::readPressed, this, &SettingsEditor::startRead);
     connect(&page_, &SettingsPage::writePressed, this, &SettingsEditor::startWrite);
     connect(&page_, &SettingsPage::valueEdited, this, &SettingsEditor::valueEdited);
+    // What the table showed came from the converter before; after a new start of the
+    // link only a new read says what it holds.
+    connect(&session_, &Session::stateChanged, this, [this](ConnectionState state) {
+        if (state == ConnectionState::Connected) setReadCompleted(false);
+    });
+}
+
+void SettingsEditor::setReadCompleted(bool completed) {
+    if (completed == readCompleted_) return;
+    readCompleted_ = completed;
+    emit readCompletedChanged(completed);
 }
 
 void SettingsEditor::redraw() {
@@ -85,6 +97,8 @@ void SettingsEditor::readStep() {
         page_.setSequenceRunning(false);
         page_.showProgress(std::nullopt);
         page_.clearMismatches();
+        page_.clearDifferences();
+        setReadCompleted(true);
     }
     redraw();
     if (step.request) page_.showProgress(step.progress);
@@ -146,6 +160,20 @@ void SettingsEditor::markRefusedWrites() {
                                                       .arg(QString::number(value), QString::number(*held)));
     }
     written_.clear();
+}
+
+void SettingsEditor::takeValues(const std::vector<qm03::RowValue>& values) {
+    for (const qm03::RowValue& value : values) {
+        page_.setValueText(static_cast<int>(value.row), QString::number(value.value));
+        valueEdited(static_cast<int>(value.row));
+    }
+}
+
+void SettingsEditor::markDifferences(const std::vector<qm03::RowValue>& differences) {
+    page_.clearDifferences();
+    for (const qm03::RowValue& difference : differences) {
+        page_.markDifference(static_cast<int>(difference.row), QStringLiteral("file: %1").arg(difference.value));
+    }
 }
 
 void SettingsEditor::valueEdited(int row) {

@@ -35,6 +35,9 @@ const char* const cautionText =
 
 constexpr int column(SettingsColumn c) { return static_cast<int>(c); }
 constexpr QColor mismatchColour{200, 0, 0};
+constexpr QColor differenceColour{255, 236, 150};
+// The Value cell's own tooltip, kept while a difference mark shows another.
+constexpr int ownToolTipRole = Qt::UserRole;
 
 QPushButton* makeButton(QWidget* parent, const QString& text, const QString& name) {
     auto* button = new QPushButton(text, parent);
@@ -133,9 +136,10 @@ void SettingsPage::showCatalogue(const qm03::Catalogue& catalogue) {
         const auto cell = [&cells](SettingsColumn c) -> const std::string& { return qm03::cell(cells, c); };
         table_->item(row, column(SettingsColumn::Description))
             ->setToolTip(text(qm03::descriptionTooltip(cell(SettingsColumn::Address))));
-        table_->item(row, column(SettingsColumn::Value))
-            ->setToolTip(text(qm03::valueTooltip(cell(SettingsColumn::Min), cell(SettingsColumn::Max),
-                                                 cell(SettingsColumn::Default))));
+        const QString valueTip = text(
+            qm03::valueTooltip(cell(SettingsColumn::Min), cell(SettingsColumn::Max), cell(SettingsColumn::Default)));
+        table_->item(row, column(SettingsColumn::Value))->setToolTip(valueTip);
+        table_->item(row, column(SettingsColumn::Value))->setData(ownToolTipRole, valueTip);
     }
 }
 
@@ -192,6 +196,31 @@ void SettingsPage::clearMismatches() {
 
 bool SettingsPage::mismatchMarked(int row) const {
     return table_->item(row, column(SettingsColumn::RealValue))->data(Qt::ForegroundRole).isValid();
+}
+
+void SettingsPage::markDifference(int row, const QString& tooltip) {
+    const QSignalBlocker quiet(table_);
+    QTableWidgetItem* item = table_->item(row, column(SettingsColumn::Value));
+    item->setBackground(differenceColour);
+    item->setToolTip(tooltip);
+}
+
+void SettingsPage::clearDifferences() {
+    const QSignalBlocker quiet(table_);
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        QTableWidgetItem* item = table_->item(row, column(SettingsColumn::Value));
+        item->setData(Qt::BackgroundRole, QVariant());
+        item->setToolTip(item->data(ownToolTipRole).toString());
+    }
+}
+
+bool SettingsPage::differenceMarked(int row) const {
+    return table_->item(row, column(SettingsColumn::Value))->data(Qt::BackgroundRole).isValid();
+}
+
+void SettingsPage::setValueText(int row, const QString& text) {
+    const QSignalBlocker quiet(table_);
+    table_->item(row, column(SettingsColumn::Value))->setText(text);
 }
 
 void SettingsPage::setSequenceRunning(bool running) {

@@ -40,6 +40,12 @@ public:
     void clearMismatch(int row);
     void clearMismatches();
     bool mismatchMarked(int row) const;
+    // A row whose Value differs from a compared file's: its Value cell stands out.
+    void markDifference(int row, const QString& tooltip);
+    void clearDifferences();
+    bool differenceMarked(int row) const;
+    // Writes a Value cell as the program, not the user: no edit is reported.
+    void setValueText(int row, const QString& text);
 
     // While a sequence runs, the buttons and the table are disabled.
     void setSequenceRunning(bool running);

@@ -1,6 +1,7 @@
 // The Settings page and its sequences in the window: the catalogue in the table,
 // editing a Value cell as a user does, and the read and write steps with what they
 // send, the progress they show and the marks they leave.
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -8,7 +9,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/menu_bar.h"
 #include "app/settings_editor.h"
+#include "app/settings_files.h"
 #include "app/settings_page.h"
 #include "harness.h"
 
@@ -70,6 +73,11 @@ private slots:
     void readSequenceRequestsEveryAddressThenRedraws();
     void writeSequenceWritesThenReadsBackThenMarksRefusals();
     void writeStepSendsNothingForAValueTheConverterCannotTake();
+    void saveIsOfferedOnlyAfterARead();
+    void saveWritesWhatTheConverterAnswered();
+    void loadMarksTheFilesValuesPendingInFileOrder();
+    void compareMarksTheRowsThatDiffer();
+    void filesThatCannotBeUsedLeaveTheTableAlone();
 };
 
 void SettingsTest::builtInCatalogueFillsTheTable() {
@@ -240,6 +248,142 @@ void SettingsTest::writeStepSendsNothingForAValueTheConverterCannotTake() {
     h.editor().writeStep();
     QVERIFY(!h.editor().isWriting());
     QVERIFY(!h.page().mismatchMarked(abs12VRow));
+}
+
+namespace {
+
+// A window whose table shows what a read brought in, with a fake file dialog.
+struct FilesWindow : ShownWindow {
+    FilesWindow() {
+        window.settingsFiles().useFileDialogs(dialogs);
+        calendar.documents = folder.path();
+        calendar.fixedNow = QDateTime(QDate(2026, 12, 12), QTime(15, 30));
+        auto& r = window.session().record();
+        r.SYS_NoEnsembleUS = 42;
+        r.CHA_VAbsCharge12VUS = 14300;
+        r.CHA_VAbsCharge24VUS = 28600;
+        editor().startRead();
+        while (editor().isReading()) editor().readStep();
+    }
+    QString write(const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    }
+    QTemporaryDir folder;
+    FakeFileDialogs dialogs;
+};
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+}  // namespace
+
+void SettingsTest::saveIsOfferedOnlyAfterARead() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    WindowHarness h({line.path()});
+    QAction* save = h.window.menus().FileSaveSettings;
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(save->text(), QStringLiteral("&Save Settings (after a settings read)"));
+    h.window.settingsEditor().startRead();
+    while (h.window.settingsEditor().isReading()) h.window.settingsEditor().readStep();
+    QVERIFY(save->isEnabled());
+    QCOMPARE(save->text(), QStringLiteral("&Save Settings…"));
+    // A new connection: what the table shows is no longer known to be the converter's.
+    connectSilently(h.window.session());
+    QVERIFY(!save->isEnabled());
+}
+
+void SettingsTest::saveWritesWhatTheConverterAnswered() {
+    FilesWindow h;
+    typeIntoValue(h.window, abs12VRow, 7, QStringLiteral("14400"));  // typed, not written: not saved
+    const QString path = h.folder.filePath(QStringLiteral("saved.txt"));
+    h.dialogs.answer = path;
+    h.window.menus().FileSaveSettings->trigger();
+    QCOMPARE(h.dialogs.asked, QStringList({h.folder.filePath(QStringLiteral("QM-03-0042_settings_2026-12-12_1530.txt"))}));
+    const QByteArray saved = readAll(path);
+    QVERIFY(saved.startsWith("Adresse\tNom\tDescription\tMin\tMax\tDefaut\tUnit\xC3\xA9\tValue\tReal value\r\n"));
+    QVERIFY(saved.contains("\r\n41\tCHA_VAbsCharge12VUS\tABS Voltage 12V\t0\t32988\t14300\tmV\t14300\t14.300 [V]\r\n"));
+    QCOMPARE(saved.count("\r\n"), 23);
+    QVERIFY(h.messages.texts.isEmpty());
+
+    // A folder that cannot be written: a message, and no file left behind.
+    h.dialogs.answer = QStringLiteral("/nonexistent-folder/saved.txt");
+    h.window.menus().FileSaveSettings->trigger();
+    QCOMPARE(h.messages.texts.size(), 1);
+    QVERIFY(h.messages.texts.first().startsWith(QStringLiteral("The settings could not be saved to")));
+    QCOMPARE(QDir(h.folder.path()).entryList(QDir::Files), QStringList({"saved.txt"}));
+}
+
+void SettingsTest::loadMarksTheFilesValuesPendingInFileOrder() {
+    FilesWindow h;
+    h.dialogs.answer = h.write(QStringLiteral("f.txt"), "h\r42\t\t\t\t\t\t\t28800\r41\t\t\t\t\t\t\t14300\r"
+                                                      "44\t\t\t\t\t\t\t13500\r100\t\t\t\t\t\t\t5\r");
+    h.window.menus().FileLoadSettings->trigger();
+    QCOMPARE(h.editor().pending().rows(), (std::vector<std::size_t>{13, 14}));  // 41 already holds 14300
+    QCOMPARE(h.page().cellText(13, SettingsColumn::Value), QStringLiteral("28800"));
+    QCOMPARE(h.page().cellText(14, SettingsColumn::Value), QStringLiteral("13500"));
+    QVERIFY(h.page().rowPending(13));
+    QVERIFY(!h.page().rowPending(abs12VRow));
+    QCOMPARE(h.messages.texts.size(), 1);
+    QVERIFY(h.messages.texts.first().contains(QStringLiteral("Not in the settings table, addresses: 100")));
+}
+
+void SettingsTest::compareMarksTheRowsThatDiffer() {
+    FilesWindow h;
+    h.dialogs.answer = h.write(QStringLiteral("good.txt"), "h\r42\t\t\t\t\t\t\t28800\r41\t\t\t\t\t\t\t14300\r"
+                                                         "29\t\t\t\t\t\t\t41\r");
+    h.window.menus().FileCompareSettings->trigger();
+    QCOMPARE(h.messages.texts, QStringList({"2 settings differ from good.txt"}));
+    for (int row = 0; row < h.page().rowCount(); ++row) {
+        QCOMPARE(h.page().differenceMarked(row), row == 0 || row == 13);
+    }
+    auto* table = h.window.findChild<QTableWidget*>(QStringLiteral("settingsTable"));
+    QCOMPARE(table->item(13, 7)->toolTip(), QStringLiteral("file: 28800"));
+    QVERIFY(h.editor().pending().rows().empty());
+
+    // The next read takes the marks away, and the Value cell gets its own tooltip back.
+    h.editor().startRead();
+    while (h.editor().isReading()) h.editor().readStep();
+    QVERIFY(!h.page().differenceMarked(13));
+    QCOMPARE(table->item(13, 7)->toolTip(), QStringLiteral("range 0 to 32988, default 28600"));
+}
+
+void SettingsTest::filesThatCannotBeUsedLeaveTheTableAlone() {
+    FilesWindow h;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    } cases[] = {
+        {"empty.txt", "", "The file empty.txt is empty."},
+        {"binary.txt", QByteArray("h\r41\t\0\x01", 7), "The file binary.txt is not a settings file: it is not text."},
+        {"log.csv", "  time  ; RPM hydro;\r\n10:00:00;1;\r\n", "The file log.csv holds no settings values."},
+    };
+    for (const auto& c : cases) {
+        h.messages.texts.clear();
+        h.dialogs.answer = h.write(QString::fromLatin1(c.name), c.bytes);
+        h.window.menus().FileLoadSettings->trigger();
+        QCOMPARE(h.messages.texts.size(), 1);
+        QVERIFY2(h.messages.texts.first().startsWith(QString::fromLatin1(c.message)), qPrintable(h.messages.texts.first()));
+        QVERIFY(h.editor().pending().rows().empty());
+        QCOMPARE(h.page().cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("14300"));
+    }
+    h.messages.texts.clear();
+    h.dialogs.answer = h.folder.filePath(QStringLiteral("missing.txt"));
+    h.window.menus().FileCompareSettings->trigger();
+    QCOMPARE(h.messages.texts.size(), 1);
+    QVERIFY(h.messages.texts.first().startsWith(QStringLiteral("The file ")));
+
+    h.messages.texts.clear();
+    h.dialogs.answer.clear();  // cancelled
+    h.window.menus().FileLoadSettings->trigger();
+    QVERIFY(h.messages.texts.isEmpty());
 }
 
 QTEST_MAIN(SettingsTest)

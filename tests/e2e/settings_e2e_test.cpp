@@ -1,13 +1,16 @@
 // The settings editor against the simulated converter, in real time: the read after
 // connecting fills the table from the simulator's EEPROM, a written value lands in it,
 // and a write the converter ignores is marked.
+#include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "app/menu_bar.h"
 #include "app/settings_editor.h"
+#include "app/settings_files.h"
 #include "app/settings_page.h"
 #include "e2e_session.h"
 #include "file_reading.h"
@@ -52,6 +55,7 @@ class SettingsE2eTest : public QObject {
 private slots:
     void initTestCase();
     void readFillsTheTableAndAWriteLandsInTheConverter();
+    void aSavedFileComparesAndRestores();
 };
 
 void SettingsE2eTest::initTestCase() {
@@ -103,6 +107,52 @@ void SettingsE2eTest::readFillsTheTableAndAWriteLandsInTheConverter() {
     QCOMPARE(w.findChild<QTableWidget*>(QStringLiteral("settingsTable"))->item(abs12VRow, 8)->toolTip(),
              QStringLiteral("written 14500, the converter holds 14400"));
     QCOMPARE(savedWord(eeprom, 41), 14400);
+}
+
+void SettingsE2eTest::aSavedFileComparesAndRestores() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString eeprom = folder.filePath(QStringLiteral("eeprom.txt"));
+    Simulator sim({"--steady", "--eeprom", eeprom});
+    QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
+    WindowOnSimulator e2e(sim.port());
+    MainWindow& w = e2e.window;
+    FakeFileDialogs dialogs;
+    w.settingsFiles().useFileDialogs(dialogs);
+    QVERIFY(e2e.connect());
+    e2e.session().settlingTick();
+    SettingsEditor& editor = w.settingsEditor();
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.isReading(), sequenceTimeout);
+
+    // 1. Save what the converter holds.
+    const QString saved = folder.filePath(QStringLiteral("saved.txt"));
+    dialogs.answer = saved;
+    w.menus().FileSaveSettings->trigger();
+    QVERIFY(QFileInfo::exists(saved));
+
+    // 2. The converter changes behind the program's back; read again.
+    sim.command("set 41 15000");
+    sim.command("set 45 26000");
+    w.settingsPage().pressRead();
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.isReading(), sequenceTimeout);
+    QCOMPARE(w.settingsPage().cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("15000"));
+
+    // 3. Compare: the changed rows are marked.
+    w.menus().FileCompareSettings->trigger();
+    QCOMPARE(e2e.messages.texts, QStringList({"2 settings differ from saved.txt"}));
+    for (int row = 0; row < w.settingsPage().rowCount(); ++row) {
+        QCOMPARE(w.settingsPage().differenceMarked(row), row == abs12VRow || row == abs12VRow + 3);
+    }
+
+    // 4. Load the saved file and write: the converter holds what it held at the start.
+    w.menus().FileLoadSettings->trigger();
+    QCOMPARE(editor.pending().rows(), (std::vector<std::size_t>{abs12VRow, abs12VRow + 3}));
+    w.findChild<QPushButton*>(QStringLiteral("writeSettingsButton"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!editor.isWriting(), sequenceTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(savedWord(eeprom, 41), 14300, 3000);
+    QCOMPARE(savedWord(eeprom, 45), 27600);
+    QCOMPARE(w.settingsPage().cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("14300"));
+    QCOMPARE(e2e.messages.texts.size(), 1);
 }
 
 QTEST_MAIN(SettingsE2eTest)

@@ -44,6 +44,9 @@ public:
     Switches switches;
     const Counters& counters() const { return counters_; }
     const EepromImage& eeprom() const { return eeprom_; }
+    // Changes a word as the converter's own keypad or a service tool would, behind
+    // the program's back.
+    void setEepromWord(std::uint8_t address, std::uint16_t value) { eeprom_[address] = value; }
 
 private:
     bool speaksSense(bool lineAt9600) const { return !switches.only9600 || lineAt9600; }

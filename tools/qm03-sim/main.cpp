@@ -42,7 +42,8 @@ constexpr const char* kUsage =
     "  --help            this text\n"
     "\n"
     "commands on standard input, one per line:\n"
-    "  silent | talk | junk | only9600 on | only9600 off | ignorewrites on | ignorewrites off | stats | quit\n"
+    "  silent | talk | junk | only9600 on | only9600 off | ignorewrites on | ignorewrites off\n"
+    "  set <address> <value> | stats | quit\n"
     "stats prints: STATS reads=<n> writes=<n> frames=<n> bytes_in=<n>\n";
 
 struct Options {
@@ -284,6 +285,20 @@ private:
             std::fprintf(stderr, "qm03-sim: cannot save %s\n", options_.eepromFile.c_str());
     }
 
+    // "set <address> <value>": an EEPROM word changed behind the program's back.
+    void setWord(const std::string& words) {
+        const auto space = words.find(' ');
+        const auto address = parseInt(words.substr(0, space));
+        const auto value = space == std::string::npos ? std::nullopt : parseInt(words.substr(space + 1));
+        if (!address || !value || *address >= kEepromWords || *value > 65535) {
+            std::fprintf(stderr, "qm03-sim: set takes an address below %d and a value up to 65535\n", kEepromWords);
+            return;
+        }
+        converter_.setEepromWord(static_cast<std::uint8_t>(*address), static_cast<std::uint16_t>(*value));
+        if (!options_.eepromFile.empty() && !saveEeprom(options_.eepromFile, converter_.eeprom()))
+            std::fprintf(stderr, "qm03-sim: cannot save %s\n", options_.eepromFile.c_str());
+    }
+
     // Returns false once standard input is closed.
     bool readCommands() {
         char buffer[1024];
@@ -323,12 +338,14 @@ private:
             converter_.switches.ignoreWrites = true;
         } else if (line == "ignorewrites off") {
             converter_.switches.ignoreWrites = false;
+        } else if (line.rfind("set ", 0) == 0) {
+            setWord(line.substr(4));
         } else if (line == "stats") {
             printLine(converter_.statsLine());
         } else if (line == "quit") {
             quit_ = true;
         } else {
-            std::fprintf(stderr, "qm03-sim: unknown command '%s' (silent, talk, junk, only9600 on|off, ignorewrites on|off, stats, quit)\n",
+            std::fprintf(stderr, "qm03-sim: unknown command '%s' (silent, talk, junk, only9600 on|off, ignorewrites on|off, set, stats, quit)\n",
                          line.c_str());
         }
     }
