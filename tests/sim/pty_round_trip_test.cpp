@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bootloader.h"
+
 extern char** environ;
 
 namespace {
@@ -250,6 +252,56 @@ TEST(PtyRoundTrip, EepromFileAndLinkOutliveOneRun) {
     port.send(readAbs12);
     EXPECT_GE(port.readUntil({41, 2, 0x38, 0x40, 0x0A, 0x0D}), 0);
     std::remove(eeprom.c_str());
+}
+
+TEST(PtyRoundTrip, AProgrammerGetsTheBootloaderAndTelemetryComesBackAfterwards) {
+    const std::string flashOut = ::testing::TempDir() + "qm03sim_flash_" + std::to_string(getpid()) + ".bin";
+    std::remove(flashOut.c_str());
+    SimProcess sim({"--steady", "--flash-out", flashOut});
+    ASSERT_TRUE(sim.started());
+    Port port(portOf(sim), B57600);
+    ASSERT_TRUE(port.isOpen());
+    ASSERT_GE(port.readUntil(kSteadyType5), 0) << "no telemetry before";
+
+    // Sign-on: the answer comes, and after it no more frames.
+    port.send(qm03sim::stkMessage(1, {0x01}));
+    const Bytes signOn = qm03sim::stkMessage(1, {0x01, 0x00, 8, 'A', 'V', 'R', 'I', 'S', 'P', '_', '2'});
+    ASSERT_GE(port.readUntil(signOn), 0) << "no answer to the sign-on";
+    port.forget();
+    port.readUntil({}, std::chrono::milliseconds(300));
+    EXPECT_TRUE(port.received().empty()) << port.received().size() << " bytes while in the bootloader";
+
+    port.send(qm03sim::stkMessage(2, {0x06, 0x80, 0x00, 0x80, 0x00}));
+    ASSERT_GE(port.readUntil(qm03sim::stkMessage(2, {0x06, 0x00})), 0);
+    port.send(qm03sim::stkMessage(3, {0x13, 0x00, 0x02, 0xC1, 10, 0x40, 0x4C, 0x20, 0x00, 0x00, 0xCA, 0xFE}));
+    ASSERT_GE(port.readUntil(qm03sim::stkMessage(3, {0x13, 0x00})), 0);
+    port.send(qm03sim::stkMessage(4, {0x11, 1, 1}));
+    ASSERT_GE(port.readUntil(qm03sim::stkMessage(4, {0x11, 0x00})), 0);
+
+    port.forget();
+    EXPECT_GE(port.readUntil(kSteadyType5), 0) << "no telemetry after leaving programming mode";
+    sim.command("flash");
+    EXPECT_EQ(sim.readLine(), "FLASH sessions=1 pages=1 bytes=2");
+
+    std::ifstream file(flashOut, std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(image.size(), qm03sim::kFlashBytes);
+    EXPECT_EQ(static_cast<std::uint8_t>(image[0x10000]), 0xCA);
+    EXPECT_EQ(static_cast<std::uint8_t>(image[0x10001]), 0xFE);
+    EXPECT_EQ(static_cast<std::uint8_t>(image[0x10002]), 0xFF);
+    std::remove(flashOut.c_str());
+}
+
+TEST(PtyRoundTrip, ABootloaderLeftWithoutAWordStartsTheApplicationAgain) {
+    SimProcess sim({"--steady"});
+    ASSERT_TRUE(sim.started());
+    Port port(portOf(sim), B57600);
+    ASSERT_TRUE(port.isOpen());
+    port.send(qm03sim::stkMessage(1, {0x01}));
+    ASSERT_GE(port.readUntil(qm03sim::stkMessage(1, {0x01, 0x00, 8, 'A', 'V', 'R', 'I', 'S', 'P', '_', '2'})), 0);
+    port.forget();
+    // Three seconds of silence from the programmer, then frames again.
+    EXPECT_GE(port.readUntil(kSteadyType5, std::chrono::seconds(8)), 0);
 }
 
 }  // namespace

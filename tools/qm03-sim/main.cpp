@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <string>
 
+#include "bootloader.h"
 #include "converter.h"
 #include "eeprom.h"
 
@@ -39,12 +41,18 @@ constexpr const char* kUsage =
     "  --ignore-writes   count write requests but keep the EEPROM as it is\n"
     "  --junk            send one burst of junk before the first frame\n"
     "  --exit-on-eof     exit when standard input closes (default: keep running)\n"
+    "  --flash-out FILE  write the bootloader's flash image (256 KiB, raw) to FILE each time a\n"
+    "                    programmer leaves programming mode\n"
     "  --help            this text\n"
     "\n"
     "commands on standard input, one per line:\n"
     "  silent | talk | junk | only9600 on | only9600 off | ignorewrites on | ignorewrites off\n"
-    "  set <address> <value> | stats | quit\n"
-    "stats prints: STATS reads=<n> writes=<n> frames=<n> bytes_in=<n>\n";
+    "  set <address> <value> | stats | flash | quit\n"
+    "stats prints: STATS reads=<n> writes=<n> frames=<n> bytes_in=<n>\n"
+    "flash prints: FLASH sessions=<n> pages=<n> bytes=<n> (what programmers wrote)\n"
+    "\n"
+    "A well-formed STK500v2 message (avrdude -c wiring) on the port enters the ATmega2560 bootloader:\n"
+    "telemetry stops until the programmer leaves programming mode or is silent for 3 s.\n";
 
 struct Options {
     int protocol = 2;
@@ -57,6 +65,7 @@ struct Options {
     bool ignoreWrites = false;
     bool junk = false;
     bool exitOnEof = false;
+    std::string flashOut;
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -103,6 +112,8 @@ Options parseOptions(int argc, char** argv) {
             o.link = value();
         } else if (arg == "--eeprom") {
             o.eepromFile = value();
+        } else if (arg == "--flash-out") {
+            o.flashOut = value();
         } else if (inlineValue) {
             usageError(arg + " takes no value");
         } else if (arg == "--steady") {
@@ -214,8 +225,10 @@ public:
         while (!quit_ && gStop == 0) {
             auto now = Clock::now();
             if (now - nextFrameAt > std::chrono::seconds(1)) nextFrameAt = now;  // we were stopped; no burst
+            // A bootloader whose programmer went quiet starts the application again.
+            if (inBootloader_ && now - bootloaderHeardAt_ > kBootloaderPatience) leaveBootloader();
             while (now >= nextFrameAt) {
-                sendFrame(std::chrono::duration<double>(now - start).count());
+                if (!inBootloader_) sendFrame(std::chrono::duration<double>(now - start).count());
                 nextFrameAt += period;
             }
             flushOut();
@@ -247,10 +260,22 @@ public:
     }
 
     const EepromImage& eeprom() const { return converter_.eeprom(); }
+    void saveFlash() const {
+        if (options_.flashOut.empty() || bootloader_.counters().messages == 0) return;
+        const std::string temporary = options_.flashOut + ".part";
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        const Bytes& flash = bootloader_.flash();
+        out.write(reinterpret_cast<const char*>(flash.data()), static_cast<std::streamsize>(flash.size()));
+        out.close();
+        // Replaced in one step, so a reader never sees half an image.
+        if (!out || std::rename(temporary.c_str(), options_.flashOut.c_str()) != 0)
+            std::fprintf(stderr, "qm03-sim: cannot write %s\n", options_.flashOut.c_str());
+    }
 
 private:
     static constexpr std::size_t kBacklogLimit = 512;   // unread bytes on the port before they are dropped
     static constexpr std::size_t kOutLimit = 8192;
+    static constexpr auto kBootloaderPatience = std::chrono::seconds(3);
 
     void sendFrame(double seconds) {
         // Nobody reads the port (the tool is not connected): drop what piled up, as a real line loses it.
@@ -277,9 +302,22 @@ private:
         std::uint8_t buffer[4096];
         const ssize_t n = read(pty_.master, buffer, sizeof buffer);
         if (n <= 0) return;
+        const auto size = static_cast<std::size_t>(n);
+        // Every byte also goes to the bootloader: a whole, well-formed STK500v2 message is a
+        // programmer that has reset the converter into it.
+        bool left = false;
+        const Bytes answers = bootloader_.receive(buffer, size, left);
+        if (!answers.empty() && !inBootloader_) enterBootloader();
+        if (inBootloader_) {
+            bootloaderHeardAt_ = Clock::now();
+            queue(answers);
+            flushOut();
+            if (left) leaveBootloader();
+            return;
+        }
         bool changed = false;
         // Frames are queued whole, so an answer always lands after the frame in progress.
-        queue(converter_.receive(buffer, static_cast<std::size_t>(n), lineAt9600(pty_), changed));
+        queue(converter_.receive(buffer, size, lineAt9600(pty_), changed));
         flushOut();
         if (changed && !options_.eepromFile.empty() && !saveEeprom(options_.eepromFile, converter_.eeprom()))
             std::fprintf(stderr, "qm03-sim: cannot save %s\n", options_.eepromFile.c_str());
@@ -297,6 +335,20 @@ private:
         converter_.setEepromWord(static_cast<std::uint8_t>(*address), static_cast<std::uint16_t>(*value));
         if (!options_.eepromFile.empty() && !saveEeprom(options_.eepromFile, converter_.eeprom()))
             std::fprintf(stderr, "qm03-sim: cannot save %s\n", options_.eepromFile.c_str());
+    }
+
+    void enterBootloader() {
+        inBootloader_ = true;
+        // The application stops mid-frame: what it had not yet sent, and what the programmer
+        // has not yet read, is gone, so its answers are the first bytes it reads.
+        out_.clear();
+        tcflush(pty_.slave, TCIFLUSH);
+    }
+
+    void leaveBootloader() {
+        inBootloader_ = false;
+        bootloader_.restart();
+        saveFlash();
     }
 
     // Returns false once standard input is closed.
@@ -342,10 +394,16 @@ private:
             setWord(line.substr(4));
         } else if (line == "stats") {
             printLine(converter_.statsLine());
+        } else if (line == "flash") {
+            const BootloaderCounters& c = bootloader_.counters();
+            printLine("FLASH sessions=" + std::to_string(c.sessions) + " pages=" + std::to_string(c.pagesWritten) +
+                      " bytes=" + std::to_string(c.bytesWritten));
         } else if (line == "quit") {
             quit_ = true;
         } else {
-            std::fprintf(stderr, "qm03-sim: unknown command '%s' (silent, talk, junk, only9600 on|off, ignorewrites on|off, set, stats, quit)\n",
+            std::fprintf(stderr,
+                         "qm03-sim: unknown command '%s' (silent, talk, junk, only9600 on|off, ignorewrites on|off, set, "
+                         "stats, flash, quit)\n",
                          line.c_str());
         }
     }
@@ -353,6 +411,9 @@ private:
     Options options_;
     Pty pty_;
     Converter converter_;
+    Bootloader bootloader_;
+    bool inBootloader_ = false;
+    Clock::time_point bootloaderHeardAt_;
     Bytes out_;
     std::string commandLine_;
     bool quit_ = false;
@@ -393,6 +454,7 @@ int main(int argc, char** argv) {
     const std::string path = pty->path;
     Simulator simulator(options, *pty, image);
     const int status = simulator.run();
+    simulator.saveFlash();
 
     if (!options.eepromFile.empty() && !saveEeprom(options.eepromFile, simulator.eeprom()))
         std::fprintf(stderr, "qm03-sim: cannot save %s\n", options.eepromFile.c_str());
