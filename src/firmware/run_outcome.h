@@ -1,0 +1,50 @@
+// The last line of a run in plain words: what happened, from what the programmer
+// printed and how it ended. avrdude speaks to developers; this speaks to the user.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "firmware/child_process.h"
+
+namespace qm03 {
+
+// Why a run was declared over (Part 5.2's polling step, with the silence guard
+// counted since the last output).
+enum class RunEnd {
+    Running,       // not over
+    Exited,        // the programmer ended by itself (or never started)
+    TimeoutSeen,   // it printed "timeout"
+    ThankYouSeen,  // it printed "Thank you." and had not ended yet
+    Silent,        // it printed nothing for 60 s
+};
+
+struct RunReport {
+    std::string_view output;  // what it printed, with the firmware and resources paths taken out
+    RunEnd end = RunEnd::Exited;
+    ChildExit exit;
+    bool stopped = false;  // the run ended it because it was still running
+};
+
+inline constexpr std::string_view kFirmwareWrittenText = "Firmware written.";
+inline constexpr std::string_view kNoAnswerText =
+    "The converter's bootloader did not answer. Check the cable and the selected port, then try again.";
+inline constexpr std::string_view kPortNotOpenedText = "The port could not be opened by the programmer.";
+inline constexpr std::string_view kProgrammerMissingText =
+    "The programmer avrdude was not found. Install the avrdude package.";
+inline constexpr std::string_view kFileUnreadableText = "The firmware file could not be read.";
+inline constexpr std::string_view kWrongDeviceText = "The device is not the converter's processor.";
+inline constexpr std::string_view kSilentText =
+    "The programmer printed nothing for 60 s and was stopped. The firmware may be incomplete.";
+inline constexpr std::string_view kNotWrittenText =
+    "The firmware was not written. The programmer's messages above tell why.";
+
+// The first of these that fits, in this order: the programmer did not start; the port
+// could not be opened (with the system's reason, as "...programmer: <reason>."); the
+// firmware file could not be read; the device's signature is not the ATmega2560's;
+// the bootloader did not answer ("timeout", "not in sync", "not responding"); the
+// firmware was written (avrdude counted the bytes written, and it exited with 0 or was
+// at its closing words); the programmer fell silent; anything else: not written.
+std::string describeRun(const RunReport& report);
+
+}  // namespace qm03
