@@ -15,6 +15,7 @@
 
 #include "app/controls.h"
 #include "app/firmware_page.h"
+#include "app/firmware_run.h"
 #include "app/menu_bar.h"
 #include "app/progress_wheel.h"
 #include "app/raw_data_page.h"
@@ -132,7 +133,7 @@ void MainWindow::buildTopStrip() {
 void MainWindow::buildPages() {
     statusPage_ = new StatusPage(session_.factoryMode());
     settingsPage_ = new SettingsPage;
-    firmwarePage_ = new FirmwarePage;
+    firmwarePage_ = new FirmwarePage([this] { return env_.calendar.documentsFolder(); });
     rawDataPage_ = new RawDataPage;
     tabs_->addTab(statusPage_, QStringLiteral("Status"));
     tabs_->addTab(settingsPage_, QStringLiteral("Settings"));
@@ -174,9 +175,17 @@ void MainWindow::wireUp() {
     connect(menus_->ViewTrends, &QAction::triggered, trends_.get(), &TrendsWindow::showAndRaise);
     connect(menus_->FileOpenLog, &QAction::triggered, trends_.get(), &TrendsWindow::chooseLog);
 
+    firmwareRun_ = new FirmwareRun(session_, env_.resources, this);
+    connect(firmwarePage_, &FirmwarePage::programPressed, this,
+            [this] { firmwareRun_->start(firmwarePage_->firmwarePath()); });
+    connect(firmwareRun_, &FirmwareRun::outputCleared, firmwarePage_, &FirmwarePage::clearOutput);
+    connect(firmwareRun_, &FirmwareRun::outputAppended, firmwarePage_, &FirmwarePage::appendOutput);
+    connect(firmwareRun_, &FirmwareRun::progressChanged, firmwarePage_, &FirmwarePage::showProgress);
+    connect(firmwareRun_, &FirmwareRun::verdict, firmwarePage_, &FirmwarePage::appendLastLine);
+
     connect(portPopup_, &QComboBox::currentIndexChanged, this, [this](int row) {
         session_.selectPort(row);
-        connect_->setEnabled(row >= 0);
+        enableConnect();
     });
     connect(connect_, &QPushButton::clicked, &session_, &Session::toggleConnection);
     connect(record_, &QCheckBox::toggled, &session_, &Session::setRecording);
@@ -194,13 +203,16 @@ void MainWindow::showPortList(const QStringList& rows, int selected) {
         }
         portPopup_->setCurrentIndex(selected);
     }
-    connect_->setEnabled(selected >= 0);
+    enableConnect();
 }
+
+void MainWindow::enableConnect() { connect_->setEnabled(portPopup_->currentIndex() >= 0 && !session_.isFlashing()); }
 
 void MainWindow::showState(ConnectionState state) {
     // Waiting for a vanished device counts as connected: Disconnect stops the waiting.
     const bool connected = qm03::linkWanted(state);
     connect_->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    enableConnect();
     portPopup_->setEnabled(!connected);
     record_->setEnabled(connected);
     baudRate_->setToolTip(state == ConnectionState::WaitingForDevice

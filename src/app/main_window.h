@@ -19,6 +19,7 @@ class QTabWidget;
 namespace qm03app {
 
 class FirmwarePage;
+class FirmwareRun;
 class MainMenuBar;
 class ProgressWheel;
 class RawDataPage;
@@ -44,6 +45,7 @@ public:
     SettingsEditor& settingsEditor() { return *settingsEditor_; }
     SettingsFiles& settingsFiles() { return *settingsFiles_; }
     FirmwarePage& firmwarePage() { return *firmwarePage_; }
+    FirmwareRun& firmwareRun() { return *firmwareRun_; }
     RawDataPage& rawDataPage() { return *rawDataPage_; }
     // A window of its own, made with the main window and shown from the View menu.
     TrendsWindow& trends() { return *trends_; }
@@ -82,6 +84,8 @@ private:
     void showState(ConnectionState state);
     void showStatus(const qm03::StatusSnapshot& snapshot);
     void linkSettled();
+    // Connect is enabled while a port is selected, except during a firmware run.
+    void enableConnect();
 
     Environment env_;
     Session session_;
@@ -102,6 +106,7 @@ private:
     StatusPage* statusPage_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
     FirmwarePage* firmwarePage_ = nullptr;
+    FirmwareRun* firmwareRun_ = nullptr;
     RawDataPage* rawDataPage_ = nullptr;
     SettingsEditor* settingsEditor_ = nullptr;
     SettingsFiles* settingsFiles_ = nullptr;

@@ -158,6 +158,14 @@ void Session::stopLink() {
     refresh_.stop();
 }
 
+void Session::beginFlashing() { handle(qm03::ConnectionEvent::FlashingStarted); }
+
+void Session::endFlashing() {
+    if (!isFlashing()) return;
+    handle(qm03::ConnectionEvent::FlashingEnded);
+    handle(qm03::ConnectionEvent::ConnectPressed);
+}
+
 void Session::shutDown() {
     retry_.stop();
     port_.close();

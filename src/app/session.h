@@ -39,6 +39,7 @@ public:
 
     ConnectionState state() const { return state_; }
     bool isConnected() const { return state_ == ConnectionState::Connected; }
+    bool isFlashing() const { return state_ == ConnectionState::Flashing; }
     // The device the link was opened on, and is waited for when it vanished.
     const QString& devicePath() const { return devicePath_; }
     bool factoryMode() const { return factoryMode_; }
@@ -62,6 +63,15 @@ public:
     void toggleConnection();
     // Closes the port for good; the program is ending.
     void shutDown();
+
+    // ---- Firmware run ----
+    // The programmer takes the port: the link is closed (or the waiting for a vanished
+    // device stopped) and the session stays Flashing, where toggleConnection() does
+    // nothing, until endFlashing().
+    void beginFlashing();
+    // Gives the port back: Disconnected, then Connect is pressed, as Part 5.2 does.
+    // Nothing after shutDown().
+    void endFlashing();
 
     // ---- What the user chose ----
     void setRecording(bool on) { recording_ = on; }

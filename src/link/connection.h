@@ -9,6 +9,7 @@ enum class ConnectionState {
     Disconnected,
     Connected,
     WaitingForDevice,  // the device vanished while connected; trying to open it again
+    Flashing,          // the firmware programmer has the port; Connect does nothing
 };
 
 enum class ConnectionEvent {
@@ -18,6 +19,8 @@ enum class ConnectionEvent {
     OpenFailed,  // an open of the device failed
     DeviceLost,  // the port reports the device gone
     RetryDue,    // the retry timer fired
+    FlashingStarted,  // the firmware programmer is to have the port
+    FlashingEnded,    // the programmer is done with the port
 };
 
 enum class ConnectionAction {
@@ -41,6 +44,8 @@ ConnectionStep nextConnectionStep(ConnectionState state, ConnectionEvent event, 
 
 // Connected, or waiting to be again: the window shows "Disconnect" and the status log
 // keeps writing, so a recording shows the gap.
-constexpr bool linkWanted(ConnectionState state) { return state != ConnectionState::Disconnected; }
+constexpr bool linkWanted(ConnectionState state) {
+    return state == ConnectionState::Connected || state == ConnectionState::WaitingForDevice;
+}
 
 }  // namespace qm03

@@ -30,6 +30,14 @@ TEST(Connection, EveryStateAndEvent) {
         {"reopen failed: wait on, no message", S::WaitingForDevice, E::OpenFailed, true, {S::WaitingForDevice, A::None}},
         {"Disconnect pressed while waiting: stop waiting", S::WaitingForDevice, E::DisconnectPressed, true, {S::Disconnected, A::StopWaiting}},
         {"device lost again while waiting: nothing", S::WaitingForDevice, E::DeviceLost, true, {S::WaitingForDevice, A::None}},
+        {"Program while connected: the link lets go of the port", S::Connected, E::FlashingStarted, true, {S::Flashing, A::StopLink}},
+        {"Program while disconnected: nothing to close", S::Disconnected, E::FlashingStarted, true, {S::Flashing, A::None}},
+        {"Program while waiting: the waiting stops", S::WaitingForDevice, E::FlashingStarted, true, {S::Flashing, A::StopWaiting}},
+        {"Connect during a run: nothing", S::Flashing, E::ConnectPressed, true, {S::Flashing, A::None}},
+        {"Disconnect during a run: nothing", S::Flashing, E::DisconnectPressed, true, {S::Flashing, A::None}},
+        {"a stale error during a run: nothing", S::Flashing, E::DeviceLost, true, {S::Flashing, A::None}},
+        {"a stray retry during a run: nothing", S::Flashing, E::RetryDue, true, {S::Flashing, A::None}},
+        {"the run is over: the port is free again", S::Flashing, E::FlashingEnded, true, {S::Disconnected, A::None}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(nextConnectionStep(c.state, c.event, c.devicePresent), c.step) << c.name;
@@ -37,6 +45,7 @@ TEST(Connection, EveryStateAndEvent) {
     EXPECT_FALSE(linkWanted(S::Disconnected));
     EXPECT_TRUE(linkWanted(S::Connected));
     EXPECT_TRUE(linkWanted(S::WaitingForDevice));
+    EXPECT_FALSE(linkWanted(S::Flashing));
 }
 
 }  // namespace
