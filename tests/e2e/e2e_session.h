@@ -44,8 +44,8 @@ private:
 
 // A window whose only port is the simulator's, given as on the command line.
 struct WindowOnSimulator {
-    explicit WindowOnSimulator(const QString& port)
-        : resources([] { return std::string("/nonexistent-resources"); }),
+    explicit WindowOnSimulator(const QString& port, std::string resourcesPath = "/nonexistent-resources")
+        : resources([resourcesPath] { return resourcesPath; }),
           window(Environment{clock, ports, messages, browser, resources, calendar, {port}}) {}
 
     bool connect() {

@@ -1,0 +1,272 @@
+// Firmware runs through the window against the simulated converter, in real time, with
+// Debian's avrdude: a HEX file of the test's own lands byte for byte in the simulator's
+// flash; a programmer that prints "timeout" is stopped before the link comes back; a
+// folder named "timeout" and a path that a shell would run change nothing. Every run
+// ends with the link connected and the telemetry flowing again.
+#include <QDir>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <signal.h>
+
+#include "app/firmware_page.h"
+#include "app/firmware_run.h"
+#include "e2e_session.h"
+
+using namespace qm03app;
+using namespace qm03app::test;
+
+namespace {
+
+constexpr int flashBytes = 256 * 1024;
+// A run: 0.5 s before the launch, avrdude, 2 s before the reconnection; on a loaded machine.
+constexpr int runTimeout = 60000;
+
+// `data` as an Intel HEX file loaded from address 0: 16-byte data records, an extended
+// linear address record at each 64 KiB boundary, the end record.
+QByteArray intelHex(const QByteArray& data) {
+    QByteArray hex;
+    const auto record = [&hex](int type, int address, const QByteArray& bytes) {
+        QByteArray raw;
+        raw.append(char(bytes.size()));
+        raw.append(char((address >> 8) & 0xFF));
+        raw.append(char(address & 0xFF));
+        raw.append(char(type));
+        raw.append(bytes);
+        int sum = 0;
+        for (char c : raw) sum += static_cast<unsigned char>(c);
+        raw.append(char((-sum) & 0xFF));
+        hex += ':' + raw.toHex().toUpper() + '\n';
+    };
+    for (qsizetype at = 0; at < data.size(); at += 16) {
+        if (at % 0x10000 == 0 && at > 0) {
+            const int segment = static_cast<int>(at >> 16);
+            QByteArray upper;
+            upper.append(char(segment >> 8));
+            upper.append(char(segment & 0xFF));
+            record(4, 0, upper);
+        }
+        record(0, static_cast<int>(at & 0xFFFF), data.mid(at, 16));
+    }
+    record(1, 0, {});
+    return hex;
+}
+
+QByteArray randomBytes(int size, quint32 seed) {
+    QRandomGenerator random(seed);
+    QByteArray bytes(size, '\0');
+    for (char& b : bytes) b = static_cast<char>(random.bounded(256));
+    return bytes;
+}
+
+// Writes `data` as a HEX file at `path`, making its folders.
+bool writeHexFile(const QString& path, const QByteArray& data) {
+    if (!QDir().mkpath(QFileInfo(path).path())) return false;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(intelHex(data)) > 0;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The window on the simulator, the Firmware page open, a file chosen and Program pressed.
+struct FirmwareOnSimulator {
+    explicit FirmwareOnSimulator(const QString& port, const std::string& resources = "/nonexistent-resources")
+        : e2e(port, resources) {}
+
+    // Connects and opens the pages at once, instead of 5.5 s later.
+    bool connect() {
+        if (!e2e.connect()) return false;
+        openPages();
+        e2e.window.selectPage(MainWindow::PageIndex::Firmware);
+        return e2e.window.pagesEnabled();
+    }
+    // The link has settled: what the settling timer does 5.5 s after a connection.
+    void openPages() { e2e.session().settlingTick(); }
+    void choose(const QString& path) {
+        page().setChooser([path](const FirmwareDialogRequest&, QWidget*) { return path; });
+        page().pressSelect();
+    }
+    // Presses Program and waits until the run has given the port back.
+    void program() {
+        QVERIFY(page().programEnabled());
+        page().pressProgram();
+        QVERIFY(!e2e.session().isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(!run().isRunning(), runTimeout);
+    }
+    // The link is back and the converter's frames are decoded again.
+    void verifyConnectedAndTalking() {
+        QVERIFY(e2e.session().isConnected());
+        QVERIFY(e2e.window.connectEnabled());
+        QVERIFY(e2e.messages.texts.isEmpty());
+        e2e.session().record().CHA_VChargeBatt1US = 0;
+        QTRY_COMPARE_WITH_TIMEOUT(e2e.session().record().CHA_VChargeBatt1US, qm03::i64{12500}, 10000);
+    }
+    FirmwarePage& page() { return e2e.window.firmwarePage(); }
+    FirmwareRun& run() { return e2e.window.firmwareRun(); }
+    QString lastLine() {
+        const QStringList lines = e2e.window.firmwarePage().outputText().split('\n', Qt::SkipEmptyParts);
+        return lines.isEmpty() ? QString() : lines.last();
+    }
+
+    WindowOnSimulator e2e;
+};
+
+// The flash image holds `data` from address 0 and is erased after it.
+void verifyFlash(const QString& imagePath, const QByteArray& data) {
+    const QByteArray image = fileBytes(imagePath);
+    QCOMPARE(image.size(), flashBytes);
+    QVERIFY(image.left(data.size()) == data);
+    QVERIFY(image.mid(data.size()).count(char(0xFF)) == flashBytes - data.size());
+}
+
+}  // namespace
+
+class FirmwareE2eTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void aHexFileOfOurOwnLandsInTheConvertersFlash();
+    void aProgrammerThatPrintsTimeoutIsStoppedBeforeTheLinkComesBack();
+    void aFirmwareInAFolderNamedTimeoutFlashesToTheEnd();
+    void aPathAShellWouldRunIsOnlyAPath();
+};
+
+void FirmwareE2eTest::initTestCase() {
+    if (!QFileInfo::exists(QStringLiteral(QM03_SIM_PATH))) QSKIP("the simulator is not built");
+}
+
+void FirmwareE2eTest::aHexFileOfOurOwnLandsInTheConvertersFlash() {
+    if (QStandardPaths::findExecutable(QStringLiteral("avrdude")).isEmpty()) QSKIP("avrdude is not installed");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString image = folder.filePath(QStringLiteral("flash.bin"));
+    const QString firmware = folder.filePath(QStringLiteral("Documents/qm03 v2.hex"));
+    const QByteArray data = randomBytes(3000, 1);
+    QVERIFY(writeHexFile(firmware, data));
+
+    Simulator sim({"--steady", "--flash-out", image});
+    QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
+    FirmwareOnSimulator f(sim.port());
+    QVERIFY(f.connect());
+    f.choose(firmware);
+    QCOMPARE(f.page().firmwarePath(), firmware);
+    f.program();
+
+    verifyFlash(image, data);
+    const QString output = f.page().outputText();
+    QVERIFY2(output.startsWith(QStringLiteral("\"avrdude\" \"-patmega2560\" \"-cwiring\" \"-P\" \"") + sim.port()),
+             qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("3000 bytes of flash written")), qPrintable(output));
+    QCOMPARE(f.lastLine(), QStringLiteral("Firmware written."));
+    QCOMPARE(f.page().progressValue(), 100);
+    f.verifyConnectedAndTalking();
+
+    // The same file once more, when the pages are open again: Program stays enabled.
+    QVERIFY(!f.e2e.window.pagesEnabled());
+    f.openPages();
+    f.program();
+    QCOMPARE(f.lastLine(), QStringLiteral("Firmware written."));
+    verifyFlash(image, data);
+    f.verifyConnectedAndTalking();
+}
+
+void FirmwareE2eTest::aProgrammerThatPrintsTimeoutIsStoppedBeforeTheLinkComesBack() {
+    QTemporaryDir resources;
+    QVERIFY(resources.isValid());
+    // A programmer that never gets an answer and would retry for five minutes.
+    const QString fake = resources.filePath(QStringLiteral("avrdude"));
+    const QString pidFile = resources.filePath(QStringLiteral("pid"));
+    {
+        QFile script(fake);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\necho 'avrdude error: timeout'\nexec sleep 300\n");
+    }
+    QVERIFY(QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    Simulator sim({"--steady"});
+    QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
+    FirmwareOnSimulator f(sim.port(), resources.path().toStdString());
+    QVERIFY(f.connect());
+    f.choose(QStringLiteral("/home/ann/fw.hex"));
+
+    // Whether the programmer was still alive when the link came back.
+    int aliveAtReconnection = -1;
+    QObject::connect(&f.e2e.session(), &Session::stateChanged, [&](ConnectionState state) {
+        if (state != ConnectionState::Connected) return;
+        const qint64 pid = fileBytes(pidFile).trimmed().toLongLong();
+        aliveAtReconnection = pid > 0 && ::kill(static_cast<pid_t>(pid), 0) == 0 ? 1 : 0;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    f.program();
+    // At once: 0.5 s, a poll or two, the stop, 2 s; not the 60 s guard nor the 300 s sleep.
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(f.run().lastCommand().program, fake.toStdString());
+    QCOMPARE(f.run().lastEnd(), qm03::RunEnd::TimeoutSeen);
+    QVERIFY(f.run().lastStopped());
+    QCOMPARE(aliveAtReconnection, 0);
+    QCOMPARE(f.lastLine(), QStringLiteral("The converter's bootloader did not answer. Check the cable and the "
+                                          "selected port, then try again."));
+    f.verifyConnectedAndTalking();
+}
+
+void FirmwareE2eTest::aFirmwareInAFolderNamedTimeoutFlashesToTheEnd() {
+    if (QStandardPaths::findExecutable(QStringLiteral("avrdude")).isEmpty()) QSKIP("avrdude is not installed");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString image = folder.filePath(QStringLiteral("flash.bin"));
+    // Past 64 KiB, so that avrdude needs the extended address as well.
+    const QString firmware = folder.filePath(QStringLiteral("timeout/Thank you./fw.hex"));
+    const QByteArray data = randomBytes(70000, 2);
+    QVERIFY(writeHexFile(firmware, data));
+
+    Simulator sim({"--steady", "--flash-out", image});
+    QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
+    FirmwareOnSimulator f(sim.port());
+    QVERIFY(f.connect());
+    f.choose(firmware);
+    f.program();
+
+    QVERIFY2(f.page().outputText().contains(QStringLiteral("reading input file ") + firmware),
+             qPrintable(f.page().outputText()));
+    // Not ended by the folder's names: by avrdude's exit, or by its own closing words
+    // when the step read them before it saw the process end.
+    QVERIFY(f.run().lastEnd() == qm03::RunEnd::Exited || f.run().lastEnd() == qm03::RunEnd::ThankYouSeen);
+    QCOMPARE(f.lastLine(), QStringLiteral("Firmware written."));
+    verifyFlash(image, data);
+    f.verifyConnectedAndTalking();
+}
+
+void FirmwareE2eTest::aPathAShellWouldRunIsOnlyAPath() {
+    if (QStandardPaths::findExecutable(QStringLiteral("avrdude")).isEmpty()) QSKIP("avrdude is not installed");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString image = folder.filePath(QStringLiteral("flash.bin"));
+    const QString pwned = folder.filePath(QStringLiteral("pwned"));
+    // The "/" in the command makes folders of it; the file lies at the end of them.
+    const QString firmware = folder.path() + QStringLiteral("/'$(touch ") + pwned + QStringLiteral(")'`touch ") +
+                             pwned + QStringLiteral("`; touch ") + pwned + QStringLiteral(" \"$HOME\".hex");
+    const QByteArray data = randomBytes(500, 3);
+    QVERIFY(writeHexFile(firmware, data));
+
+    Simulator sim({"--steady", "--flash-out", image});
+    QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
+    FirmwareOnSimulator f(sim.port());
+    QVERIFY(f.connect());
+    f.choose(firmware);
+    QCOMPARE(f.page().firmwarePath(), firmware);
+    f.program();
+
+    QCOMPARE(f.lastLine(), QStringLiteral("Firmware written."));
+    verifyFlash(image, data);
+    QVERIFY(!QFileInfo::exists(pwned));
+    f.verifyConnectedAndTalking();
+}
+
+QTEST_MAIN(FirmwareE2eTest)
+#include "firmware_e2e_test.moc"
