@@ -102,7 +102,7 @@ TEST(SettingsFile, FilesThatCannotBeUsed) {
         SettingsFileProblem problem;
     } cases[] = {
         {"empty", "", SettingsFileProblem::Empty},
-        {"a NUL byte", std::string("h\r41\t\t\t\t\t\t\t1\0", 17), SettingsFileProblem::NotText},
+        {"a NUL byte", std::string("h\r41\t\t\t\t\t\t\t1\0", 13), SettingsFileProblem::NotText},
         {"not UTF-8", "h\r41\t\xff\xfe\t\t\t\t\t\t1", SettingsFileProblem::NotText},
         {"a CSV status log", "  time  ; RPM hydro; data 1;\r\n10:00:00;1.5 ;2;\r\n", SettingsFileProblem::NoValues},
         {"a catalogue without values", "h\r41\tx\t\t0\t1\t2\tmV\r", SettingsFileProblem::NoValues},
