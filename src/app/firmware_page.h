@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace qm03app {
 
-// What the "Firmware Selection" button asks of the open dialog (Part 5.1).
+// What the "Firmware Selection" button asks of the open dialog.
 struct FirmwareDialogRequest {
     QString acceptText;     // "Select File"
     QString cancelText;     // "Cancel Button"
@@ -67,7 +67,7 @@ signals:
     void programPressed();
 
 private:
-    // Part 5.1: the dialog behind "Firmware Selection", and a drop on the path field.
+    // The dialog behind "Firmware Selection", and a drop on the path field.
     void selectFirmware();
     void takeDroppedFile(const QString& path);
 

@@ -1,4 +1,4 @@
-// The firmware run on the window's side (Part 5.2): hands the session's port to the
+// The firmware run on the window's side: hands the session's port to the
 // programmer, started as a child process without a shell, polls it every 100 ms with
 // Timer_shell, shows its output, and gives the port back at the end. What the run
 // decides (when it is over, what it said) is qm03::ProgrammerRun's.

@@ -69,7 +69,7 @@ public:
     // device stopped) and the session stays Flashing, where toggleConnection() does
     // nothing, until endFlashing().
     void beginFlashing();
-    // Gives the port back: Disconnected, then Connect is pressed, as Part 5.2 does.
+    // Gives the port back: Disconnected, then Connect is pressed, as after a click.
     // Nothing after shutDown().
     void endFlashing();
 

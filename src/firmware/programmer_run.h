@@ -1,8 +1,8 @@
-// One run of the programmer (Part 5.2), without the window: start it, one polling step
+// One run of the programmer, without the window: start it, one polling step
 // every 100 ms, and the end of the run. The window supplies the child process, the
 // timer and the waits; this decides when the run is over and what it said.
 //
-// Beyond the Part, as its faults demand:
+// Mended where a plain polling loop goes wrong:
 //  - the keywords are searched with the firmware and resources paths taken out;
 //  - a step that finds the programmer ended reads the rest of its output first;
 //  - the 60 s guard counts from the programmer's last output, not from the start;
@@ -22,7 +22,7 @@ class ProgrammerRun {
 public:
     static constexpr int pollPeriodMs = 100;
     // Polling steps without output after which the programmer is given up: the 601st
-    // silent step ends the run, as the Part's 601st step does when nothing is printed.
+    // silent step ends the run: a minute without a word from the programmer.
     static constexpr int silentPollLimit = 600;
     static constexpr int stopGraceMs = 1000;
 

@@ -9,8 +9,8 @@
 
 namespace qm03 {
 
-// Why a run was declared over (Part 5.2's polling step, with the silence guard
-// counted since the last output).
+// Why a run was declared over (the polling step, with the silence guard counted
+// since the last output).
 enum class RunEnd {
     Running,       // not over
     Exited,        // the programmer ended by itself (or never started)

@@ -1,5 +1,5 @@
-// The Firmware page (Part 5.1: the dialog, the drops, the read-only path) and the
-// firmware run in the window (Part 5.2) with a scripted programmer: the link lets go
+// The Firmware page (the dialog, the drops, the read-only path) and the
+// firmware run in the window with a scripted programmer: the link lets go
 // of the port, Connect stays disabled, the output and progress are shown, and the
 // link comes back.
 #include <QDragEnterEvent>
@@ -23,7 +23,7 @@ using namespace qm03app::test;
 
 namespace {
 
-// ---- Part 5.1 ----
+// ---- Choosing the file ----
 
 struct PageWithDialog {
     PageWithDialog() : page([] { return QStringLiteral("/home/ann/Documents"); }) {
@@ -61,7 +61,7 @@ bool dropOn(QLineEdit* field, QMimeData* data) {
     return accepted;
 }
 
-// ---- Part 5.2 ----
+// ---- Flashing ----
 
 // A programmer that prints one chunk per read and then exits, or keeps running.
 class ScriptedProgrammer : public qm03::ChildProcess {
@@ -150,7 +150,7 @@ const QStringList writtenOutput = {
 class FirmwareTest : public QObject {
     Q_OBJECT
 private slots:
-    // Part 5.1
+    // Choosing the file
     void theDialogIsAskedWithItsTextsFilterAndDocumentsFolder();
     void aChosenFileFillsTheFieldAndEnablesProgram();
     void cancellingEmptiesTheFieldAndLeavesProgramAsItWas();
@@ -158,7 +158,7 @@ private slots:
     void theLastActionWins();
     void theFieldTakesNoTypingAndKeepsItsLook();
     void theProgressBarSitsInTheFreeBandAndIsHiddenAtStart();
-    // Part 5.2
+    // Flashing
     void theSessionHoldsThePortForTheProgrammer();
     void aRunLetsGoOfThePortShowsTheOutputAndReconnects();
     void connectStaysDisabledThroughoutTheRun();
