@@ -85,6 +85,7 @@ QString FirmwareRun::decoded(const std::string& bytes) {
 void FirmwareRun::start(const QString& firmwarePath) {
     if (running_) return;
     running_ = true;
+    const QString before = beforeRun_ ? beforeRun_() : QString();
     // The link lets go of the port, and Connect stays disabled until the run is over.
     session_.beginFlashing();
 
@@ -94,6 +95,7 @@ void FirmwareRun::start(const QString& firmwarePath) {
     run_ = std::make_unique<qm03::ProgrammerRun>(*child_, firmwarePath.toStdString(), resourcesPath);
     decoder_.resetState();
     emit outputCleared();
+    if (!before.isEmpty()) emit outputAppended(before + QLatin1Char('\n'));
     emit progressChanged(0);
     session_.Wait(launchDelayMs);
 

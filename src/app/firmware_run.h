@@ -55,6 +55,9 @@ public:
     FirmwareRun(Session& session, qm03::ResourcesFolder& resources, QObject* parent = nullptr);
     ~FirmwareRun() override;
 
+    // What is done before the port is handed over (a backup of the settings); its
+    // text is the first line of the output.
+    void setBeforeRun(std::function<QString()> beforeRun) { beforeRun_ = std::move(beforeRun); }
     // Tests put a stand-in child process or another system here.
     void setChildFactory(ChildFactory factory) { makeChild_ = std::move(factory); }
     void setSystem(qm03::SystemInfo system) { system_ = std::move(system); }
@@ -87,6 +90,7 @@ private:
     qm03::ResourcesFolder& resources_;
     qm03::SystemInfo system_;
     ChildFactory makeChild_;
+    std::function<QString()> beforeRun_;
     QTimer timer_;  // Timer_shell
     std::unique_ptr<qm03::ChildProcess> child_;
     std::unique_ptr<qm03::ProgrammerRun> run_;

@@ -176,6 +176,8 @@ void MainWindow::wireUp() {
     connect(menus_->FileOpenLog, &QAction::triggered, trends_.get(), &TrendsWindow::chooseLog);
 
     firmwareRun_ = new FirmwareRun(session_, env_.resources, this);
+    // A firmware update may reset the settings: they are saved before every run.
+    firmwareRun_->setBeforeRun([this] { return settingsFiles_->backupBeforeFlash(); });
     connect(firmwarePage_, &FirmwarePage::programPressed, this,
             [this] { firmwareRun_->start(firmwarePage_->firmwarePath()); });
     connect(firmwareRun_, &FirmwareRun::outputCleared, firmwarePage_, &FirmwarePage::clearOutput);

@@ -44,6 +44,24 @@ std::optional<QString> SettingsFiles::writeSettings(const QString& path) const {
     return std::nullopt;
 }
 
+QString SettingsFiles::backupBeforeFlash() const {
+    if (!editor_.readCompleted()) {
+        return QStringLiteral("No settings backup: no settings read has completed since connecting.");
+    }
+    const QString documents = env_.calendar.documentsFolder();
+    if (documents.isEmpty()) return QStringLiteral("No settings backup: the system names no Documents folder.");
+    const QString folder = QDir(documents).filePath(QStringLiteral("QM-03 backups"));
+    const QString path = suggestedPath(folder);
+    if (!QDir().mkpath(folder)) {
+        return QStringLiteral("No settings backup: the folder %1 could not be made.").arg(QDir::toNativeSeparators(folder));
+    }
+    if (const auto failure = writeSettings(path)) {
+        return QStringLiteral("No settings backup: %1 could not be written (%2).")
+            .arg(QDir::toNativeSeparators(path), *failure);
+    }
+    return QStringLiteral("Settings backed up to %1").arg(QDir::toNativeSeparators(path));
+}
+
 void SettingsFiles::saveSettings() {
     if (!editor_.readCompleted()) return;
     const QString path = dialogs_->saveFile(dialogParent_, QStringLiteral("Save Settings"),

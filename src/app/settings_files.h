@@ -36,6 +36,9 @@ public:
     // Writes the settings as the converter answered them into `path`, replacing it in
     // one step; the reason when it could not. Nothing to write before a completed read.
     std::optional<QString> writeSettings(const QString& path) const;
+    // Saves the settings into "QM-03 backups" in the Documents folder, as a firmware
+    // update may reset them; says where they went, or why there is no backup.
+    QString backupBeforeFlash() const;
     // The suggested name of a settings file now, in `folder`.
     QString suggestedPath(const QString& folder) const;
 

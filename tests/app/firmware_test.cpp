@@ -339,8 +339,9 @@ void FirmwareTest::aRunLetsGoOfThePortShowsTheOutputAndReconnects() {
                                            ConnectionState::Connected}));
 
     const QStringList lines = f.page().outputText().split('\n');
-    QVERIFY2(lines.first().startsWith(QStringLiteral("\"avrdude\" \"-patmega2560\"")), qPrintable(lines.first()));
-    QVERIFY(lines.first().endsWith(QStringLiteral("\"-Uflash:w:/home/ann/fw.hex:i\"")));
+    QCOMPARE(lines.first(), QStringLiteral("No settings backup: no settings read has completed since connecting."));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("\"avrdude\" \"-patmega2560\"")), qPrintable(lines[1]));
+    QVERIFY(lines[1].endsWith(QStringLiteral("\"-Uflash:w:/home/ann/fw.hex:i\"")));
     QVERIFY(f.page().outputText().contains(QStringLiteral("1000 bytes of flash written")));
     QCOMPARE(lines.at(lines.size() - 2), QStringLiteral("Firmware written."));
     QVERIFY(f.page().progressShown());

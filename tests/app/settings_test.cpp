@@ -78,6 +78,7 @@ private slots:
     void loadMarksTheFilesValuesPendingInFileOrder();
     void compareMarksTheRowsThatDiffer();
     void filesThatCannotBeUsedLeaveTheTableAlone();
+    void aBackupIsSavedBeforeEveryFlash();
 };
 
 void SettingsTest::builtInCatalogueFillsTheTable() {
@@ -384,6 +385,21 @@ void SettingsTest::filesThatCannotBeUsedLeaveTheTableAlone() {
     h.dialogs.answer.clear();  // cancelled
     h.window.menus().FileLoadSettings->trigger();
     QVERIFY(h.messages.texts.isEmpty());
+}
+
+void SettingsTest::aBackupIsSavedBeforeEveryFlash() {
+    FilesWindow h;
+    const QString path = h.folder.filePath(QStringLiteral("QM-03 backups/QM-03-0042_settings_2026-12-12_1530.txt"));
+    QCOMPARE(h.window.settingsFiles().backupBeforeFlash(),
+             QStringLiteral("Settings backed up to ") + QDir::toNativeSeparators(path));
+    QVERIFY(readAll(path).contains("\t14300\t14.300 [V]\r\n"));
+
+    // Before a read has completed there is nothing trustworthy to save, and it says so.
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    WindowHarness fresh({line.path()});
+    QCOMPARE(fresh.window.settingsFiles().backupBeforeFlash(),
+             QStringLiteral("No settings backup: no settings read has completed since connecting."));
 }
 
 QTEST_MAIN(SettingsTest)

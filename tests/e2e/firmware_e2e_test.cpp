@@ -159,7 +159,10 @@ void FirmwareE2eTest::aHexFileOfOurOwnLandsInTheConvertersFlash() {
 
     verifyFlash(image, data);
     const QString output = f.page().outputText();
-    QVERIFY2(output.startsWith(QStringLiteral("\"avrdude\" \"-patmega2560\" \"-cwiring\" \"-P\" \"") + sim.port()),
+    // No read has completed since connecting: nothing to back up, and the first line says so.
+    QVERIFY2(output.startsWith(QStringLiteral("No settings backup: no settings read has completed since connecting.\n"
+                                              "\"avrdude\" \"-patmega2560\" \"-cwiring\" \"-P\" \"") +
+                               sim.port()),
              qPrintable(output));
     QVERIFY2(output.contains(QStringLiteral("3000 bytes of flash written")), qPrintable(output));
     QCOMPARE(f.lastLine(), QStringLiteral("Firmware written."));
