@@ -1,6 +1,7 @@
 // The "Raw Data" page: the frame log, newest entry first. While the page is shown it
-// copies the log into its view at most every 100 ms, and not while the user has
-// scrolled away from the top or holds a selection, so a frame can be read and copied.
+// copies the log into its view four times a second (at 450 frames/s the whole log is
+// new each time, and laying it out is what the page costs), and not while the user
+// has scrolled away from the top or holds a selection, so a frame can be read and copied.
 #pragma once
 
 #include <QTimer>
@@ -18,7 +19,7 @@ namespace qm03app {
 class RawDataPage : public Page {
     Q_OBJECT
 public:
-    static constexpr int copyPeriod = 100;
+    static constexpr int copyPeriod = 250;  // ms
 
     explicit RawDataPage(QWidget* parent = nullptr);
 
