@@ -45,6 +45,16 @@ int savedWord(const QString& path, int address) {
     return -1;
 }
 
+// A simulator that saves its EEPROM to a file of the test's, and the window on it.
+struct SettingsOnSimulator {
+    bool ready() const { return folder.isValid() && !sim.port().isEmpty(); }
+
+    QTemporaryDir folder;
+    QString eeprom = folder.filePath(QStringLiteral("eeprom.txt"));
+    Simulator sim{{"--steady", "--eeprom", eeprom}};
+    WindowOnSimulator e2e{sim.port()};
+};
+
 // A whole read takes 25 steps of 400 ms, a write of one row 3 steps of 600 ms.
 constexpr int sequenceTimeout = 20000;
 
@@ -63,12 +73,9 @@ void SettingsE2eTest::initTestCase() {
 }
 
 void SettingsE2eTest::readFillsTheTableAndAWriteLandsInTheConverter() {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString eeprom = folder.filePath(QStringLiteral("eeprom.txt"));
-    Simulator sim({"--steady", "--eeprom", eeprom});
-    QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
-    WindowOnSimulator e2e(sim.port());
+    SettingsOnSimulator t;
+    QVERIFY(t.ready());
+    auto& [folder, eeprom, sim, e2e] = t;
     MainWindow& w = e2e.window;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -110,12 +117,9 @@ void SettingsE2eTest::readFillsTheTableAndAWriteLandsInTheConverter() {
 }
 
 void SettingsE2eTest::aSavedFileComparesAndRestores() {
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString eeprom = folder.filePath(QStringLiteral("eeprom.txt"));
-    Simulator sim({"--steady", "--eeprom", eeprom});
-    QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
-    WindowOnSimulator e2e(sim.port());
+    SettingsOnSimulator t;
+    QVERIFY(t.ready());
+    auto& [folder, eeprom, sim, e2e] = t;
     MainWindow& w = e2e.window;
     FakeFileDialogs dialogs;
     w.settingsFiles().useFileDialogs(dialogs);
