@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "display/converter_status.h"
 
 namespace qm03 {
 
@@ -39,16 +40,10 @@ void computeDerivedValues(ConverterRecord& r) {
 }  // namespace
 
 std::string firmwareText(i64 version, std::string_view protocol) {
-    const std::string digits = decimalText(version);
-    const std::string first = digits.substr(0, 1);
-    // A one-character text stands for its own last two characters.
-    const std::string lastTwo = digits.size() < 2 ? digits : digits.substr(digits.size() - 2);
-    return "QM Firmware Version : " + first + "." + lastTwo + " " + std::string(protocol);
+    return "QM Firmware Version : " + firmwareVersionText(version) + " " + std::string(protocol);
 }
 
-std::string serialText(i64 serialNumber) {
-    return "Serial number : QM-03-" + formatMask(asDouble(serialNumber), "0000");
-}
+std::string serialText(i64 serialNumber) { return "Serial number : " + serialNumberText(serialNumber); }
 
 StatusSnapshot computeStatusSnapshot(ConverterRecord& r) {
     StatusSnapshot s;
