@@ -3,50 +3,52 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QMessageBox>
-#include <QSerialPortInfo>
-#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace qm03app {
 
-QList<PortDevice> SystemPortEnumerator::ports() const {
-    QList<PortDevice> devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        devices.append({info.portName(), info.systemLocation()});
-    }
-    return devices;
+QueuedMessageBoxes::~QueuedMessageBoxes() { delete open_.data(); }
+
+void QueuedMessageBoxes::showMessage(const QString& text, const QString& detail, const QString& remedy) {
+    const auto sameText = [&text](const qm03engine::Notice& n) { return n.text == text; };
+    if ((open_ && open_->text() == text) || std::any_of(waiting_.begin(), waiting_.end(), sameText)) return;
+    waiting_.push_back({text, detail, remedy});
+    if (open_ || scheduled_) return;
+    scheduled_ = true;
+    QTimer::singleShot(0, [this] {
+        scheduled_ = false;
+        showNext();
+    });
 }
 
-void ModalMessageBoxes::showMessage(const QString& text, const QString& detail, const QString& remedy) {
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), text, QMessageBox::Ok);
-    if (!detail.isEmpty()) box.setDetailedText(detail);
-    if (!remedy.isEmpty()) {
-        box.setInformativeText(remedy);
+void QueuedMessageBoxes::showNext() {
+    if (open_ || waiting_.empty()) return;
+    const qm03engine::Notice notice = waiting_.front();
+    waiting_.pop_front();
+    open_ = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), notice.text, QMessageBox::Ok,
+                            parent_);
+    open_->setObjectName(QStringLiteral("messageBox"));
+    if (!notice.detail.isEmpty()) open_->setDetailedText(notice.detail);
+    if (!notice.remedy.isEmpty()) {
+        open_->setInformativeText(notice.remedy);
         // The remedy may hold a command to copy into a terminal.
-        box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        open_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
-    box.exec();
-}
-
-QDateTime SystemCalendar::now() const { return QDateTime::currentDateTime(); }
-
-QString SystemCalendar::documentsFolder() const {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QObject::connect(open_, &QMessageBox::finished, open_, [this] {
+        open_->deleteLater();
+        open_ = nullptr;
+        showNext();
+    });
+    open_->open();
 }
 
 void DesktopUrlOpener::open(const QUrl& url) { QDesktopServices::openUrl(url); }
 
-QString applicationResourcesPath() {
-    return QString::fromStdString(qm03::findResourcesFolder(QCoreApplication::applicationDirPath().toStdString()));
-}
-
-bool factoryModeAtStart(qm03::ResourcesFolder& resources) {
-    return QFile::exists(QDir(QString::fromStdString(resources.path())).filePath(QStringLiteral("eeprom_usine.txt")));
-}
-
 SystemEnvironment::SystemEnvironment()
-    : resources_([] { return QDir::toNativeSeparators(applicationResourcesPath()).toStdString(); }) {}
+    : resources_([] { return QDir::toNativeSeparators(qm03engine::applicationResourcesPath()).toStdString(); }) {}
 
 Environment SystemEnvironment::environment(const QStringList& extraDevices) {
     return Environment{clock_, ports_, messages_, urls_, resources_, calendar_, extraDevices};

@@ -1,38 +1,33 @@
-// The platform services the session and the window use, as interfaces so both can be
-// driven in tests without real serial devices, modal dialogs or a browser.
+// The platform services the window uses on top of the engine's, as interfaces so the
+// window can be driven in tests without modal dialogs or a browser.
 #pragma once
 
-#include <QDateTime>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
-#include <memory>
+#include <QPointer>
 
-#include "common/clock.h"
-#include "common/resources.h"
+#include <deque>
+
+#include "engine/services.h"
+
+class QMessageBox;
+class QWidget;
 
 namespace qm03app {
 
-struct PortDevice {
-    QString name;  // shown in the port popup
-    QString path;  // opened on connect
-};
+using qm03engine::Calendar;
+using qm03engine::PortDevice;
+using qm03engine::PortEnumerator;
 
-// The serial devices present now, in the system's order.
-class PortEnumerator {
-public:
-    virtual ~PortEnumerator() = default;
-    virtual QList<PortDevice> ports() const = 0;
-};
-
-// Modal message boxes with fixed texts; `detail` is the system's reason, if any, and
+// Message boxes with fixed texts; `detail` is the system's reason, if any, and
 // `remedy` what the user can do about it, if anything is known.
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     virtual void showMessage(const QString& text, const QString& detail = {}, const QString& remedy = {}) = 0;
+    void show(const qm03engine::Notice& notice) { showMessage(notice.text, notice.detail, notice.remedy); }
 };
 
 // Opens a web page in the user's browser.
@@ -42,29 +37,24 @@ public:
     virtual void open(const QUrl& url) = 0;
 };
 
-// The local date and time, and the user's Documents folder (empty when the
-// platform has none), for the status log.
-class Calendar {
+// One box at a time, each opened from the event loop rather than inside whatever
+// reported the failure, and never a nested event loop: the link and the timers go on
+// while a box is up. A text already waiting or on screen is not queued again, so a
+// failure that repeats every second does not stack boxes.
+class QueuedMessageBoxes : public MessageBoxes {
 public:
-    virtual ~Calendar() = default;
-    virtual QDateTime now() const = 0;
-    virtual QString documentsFolder() const = 0;
-};
-
-class SystemCalendar : public Calendar {
-public:
-    QDateTime now() const override;
-    QString documentsFolder() const override;
-};
-
-class SystemPortEnumerator : public PortEnumerator {
-public:
-    QList<PortDevice> ports() const override;
-};
-
-class ModalMessageBoxes : public MessageBoxes {
-public:
+    ~QueuedMessageBoxes() override;
+    // The window boxes are centred on; none: the screen.
+    void setParent(QWidget* parent) { parent_ = parent; }
     void showMessage(const QString& text, const QString& detail = {}, const QString& remedy = {}) override;
+
+private:
+    void showNext();
+
+    QWidget* parent_ = nullptr;
+    std::deque<qm03engine::Notice> waiting_;
+    QPointer<QMessageBox> open_;
+    bool scheduled_ = false;
 };
 
 class DesktopUrlOpener : public UrlOpener {
@@ -72,7 +62,7 @@ public:
     void open(const QUrl& url) override;
 };
 
-// What the program is given. `extraDevices` are device paths named on the command
+// What the window is given. `extraDevices` are device paths named on the command
 // line; they are listed after the system's devices.
 struct Environment {
     qm03::Clock& clock;
@@ -82,27 +72,23 @@ struct Environment {
     qm03::ResourcesFolder& resources;
     Calendar& calendar;
     QStringList extraDevices;
+
+    qm03engine::Services services() const { return {clock, ports, resources, calendar, extraDevices}; }
 };
-
-// The application's folder of shipped resources: "resources" next to the executable,
-// else the installed one under ../share.
-QString applicationResourcesPath();
-
-// Factory mode: "eeprom_usine.txt" lies in the resources folder. Decided once, at start.
-bool factoryModeAtStart(qm03::ResourcesFolder& resources);
 
 // The real services, owned together for the program's run.
 class SystemEnvironment {
 public:
     SystemEnvironment();
     Environment environment(const QStringList& extraDevices);
+    QueuedMessageBoxes& messages() { return messages_; }
 
 private:
     qm03::SteadyClock clock_;
-    SystemPortEnumerator ports_;
-    ModalMessageBoxes messages_;
+    qm03engine::SystemPortEnumerator ports_;
+    QueuedMessageBoxes messages_;
     DesktopUrlOpener urls_;
-    SystemCalendar calendar_;
+    qm03engine::SystemCalendar calendar_;
     qm03::ResourcesFolder resources_;
 };
 

@@ -59,6 +59,7 @@ int main(int argc, char* argv[]) {
 
     qm03app::SystemEnvironment system;
     qm03app::MainWindow window(system.environment(parser.values(portOption)));
+    system.messages().setParent(&window);
     window.show();
     return QApplication::exec();
 }

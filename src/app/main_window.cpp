@@ -15,11 +15,9 @@
 
 #include "app/controls.h"
 #include "app/firmware_page.h"
-#include "app/firmware_run.h"
 #include "app/menu_bar.h"
 #include "app/progress_wheel.h"
 #include "app/raw_data_page.h"
-#include "app/settings_editor.h"
 #include "app/settings_files.h"
 #include "app/settings_page.h"
 #include "app/status_page.h"
@@ -68,7 +66,10 @@ Control* placed(Control* control, const QRect& rect, const QString& name) {
 }  // namespace
 
 MainWindow::MainWindow(Environment environment, QWidget* parent)
-    : QMainWindow(parent), env_(std::move(environment)), session_(env_, factoryModeAtStart(env_.resources)) {
+    : QMainWindow(parent),
+      env_(std::move(environment)),
+      session_(env_.services(), qm03engine::factoryModeAtStart(env_.resources)),
+      trendRecorder_(session_, env_.clock, env_.calendar) {
     menus_ = new MainMenuBar(*this);
 
     setWindowTitle(QStringLiteral("QM-03 Diagnostic tool"));
@@ -81,14 +82,17 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
 
     buildTopStrip();
     buildPages();
-    // Without a parent: it is not one of the main window's controls, and it keeps
-    // taking points while closed.
-    trends_ = std::make_unique<TrendsWindow>(session_, env_);
     wireUp();
     layout()->activate();
 }
 
 MainWindow::~MainWindow() = default;
+
+TrendsWindow& MainWindow::trends() {
+    // Without a parent: it is not one of the main window's controls.
+    if (!trends_) trends_ = std::make_unique<TrendsWindow>(session_, trendRecorder_, env_);
+    return *trends_;
+}
 
 // In creation order: a control created later lies on top of one it overlaps.
 void MainWindow::buildTopStrip() {
@@ -147,10 +151,12 @@ void MainWindow::buildPages() {
     }
     placePageControls();
 
-    qm03::CatalogueChoice catalogue = loadCatalogue(env_.resources);
+    qm03::CatalogueChoice catalogue = qm03engine::loadCatalogue(env_.resources);
     if (catalogue.message) env_.messages.showMessage(QString::fromStdString(*catalogue.message));
-    settingsEditor_ = new SettingsEditor(session_, *settingsPage_, std::move(catalogue.catalogue), this);
-    settingsFiles_ = new SettingsFiles(session_, *settingsEditor_, *settingsPage_, env_, this);
+    settingsPage_->showCatalogue(catalogue.catalogue);
+    settingsEditor_ = std::make_unique<SettingsEditor>(session_, std::move(catalogue.catalogue));
+    settingsStorage_ = std::make_unique<qm03engine::SettingsStorage>(session_, *settingsEditor_, env_.calendar);
+    settingsFiles_ = new SettingsFiles(*settingsStorage_, *settingsEditor_, env_, this);
 
     // Over the right end of the firmware label, and the busy wheel over everything.
     baudRate_ = placed(makeLabel(content_, QStringLiteral("Baud Rate"), {}), baudRateRect, QStringLiteral("baudRateLabel"));
@@ -167,23 +173,33 @@ void MainWindow::wireUp() {
     connect(&session_, &Session::statusRefreshed, this, &MainWindow::showStatus);
     connect(&session_, &Session::baudRateChanged, baudRate_, &QLabel::setText);
     connect(&session_, &Session::settled, this, &MainWindow::linkSettled);
-    connect(settingsEditor_, &SettingsEditor::busyChanged, busy_, &QWidget::setVisible);
-    connect(settingsEditor_, &SettingsEditor::readCompletedChanged, menus_, &MainMenuBar::offerSave);
+    connect(&session_, &Session::noticed, this, [this](const qm03engine::Notice& notice) { env_.messages.show(notice); });
+
+    SettingsEditor* editor = settingsEditor_.get();
+    connect(editor, &SettingsEditor::tableChanged, this, [this] { settingsPage_->showTable(settingsEditor_->table()); });
+    connect(editor, &SettingsEditor::busyChanged, busy_, &QWidget::setVisible);
+    connect(editor, &SettingsEditor::readCompletedChanged, menus_, &MainMenuBar::offerSave);
+    connect(editor, &SettingsEditor::sequenceRunningChanged, settingsPage_, &SettingsPage::setSequenceRunning);
+    connect(editor, &SettingsEditor::progressChanged, settingsPage_, &SettingsPage::showProgress);
+    connect(editor, &SettingsEditor::notesChanged, settingsPage_, &SettingsPage::setNotes);
+    connect(settingsPage_, &SettingsPage::readPressed, editor, &SettingsEditor::startRead);
+    connect(settingsPage_, &SettingsPage::writePressed, editor, &SettingsEditor::startWrite);
+    connect(settingsPage_, &SettingsPage::valueEdited, editor, &SettingsEditor::type);
     connect(menus_->FileSaveSettings, &QAction::triggered, settingsFiles_, &SettingsFiles::saveSettings);
     connect(menus_->FileLoadSettings, &QAction::triggered, settingsFiles_, &SettingsFiles::loadSettings);
     connect(menus_->FileCompareSettings, &QAction::triggered, settingsFiles_, &SettingsFiles::compareWithFile);
-    connect(menus_->ViewTrends, &QAction::triggered, trends_.get(), &TrendsWindow::showAndRaise);
-    connect(menus_->FileOpenLog, &QAction::triggered, trends_.get(), &TrendsWindow::chooseLog);
+    connect(menus_->ViewTrends, &QAction::triggered, this, [this] { trends().showAndRaise(); });
+    connect(menus_->FileOpenLog, &QAction::triggered, this, [this] { trends().chooseLog(); });
 
-    firmwareRun_ = new FirmwareRun(session_, env_.resources, this);
+    firmwareRun_ = std::make_unique<FirmwareRun>(session_, env_.resources);
     // A firmware update may reset the settings: they are saved before every run.
-    firmwareRun_->setBeforeRun([this] { return settingsFiles_->backupBeforeFlash(); });
+    firmwareRun_->setBeforeRun([this] { return settingsStorage_->backupBeforeFlash(); });
     connect(firmwarePage_, &FirmwarePage::programPressed, this,
             [this] { firmwareRun_->start(firmwarePage_->firmwarePath()); });
-    connect(firmwareRun_, &FirmwareRun::outputCleared, firmwarePage_, &FirmwarePage::clearOutput);
-    connect(firmwareRun_, &FirmwareRun::outputAppended, firmwarePage_, &FirmwarePage::appendOutput);
-    connect(firmwareRun_, &FirmwareRun::progressChanged, firmwarePage_, &FirmwarePage::showProgress);
-    connect(firmwareRun_, &FirmwareRun::verdict, firmwarePage_, &FirmwarePage::appendLastLine);
+    connect(firmwareRun_.get(), &FirmwareRun::outputCleared, firmwarePage_, &FirmwarePage::clearOutput);
+    connect(firmwareRun_.get(), &FirmwareRun::outputAppended, firmwarePage_, &FirmwarePage::appendOutput);
+    connect(firmwareRun_.get(), &FirmwareRun::progressChanged, firmwarePage_, &FirmwarePage::showProgress);
+    connect(firmwareRun_.get(), &FirmwareRun::verdict, firmwarePage_, &FirmwarePage::appendLastLine);
 
     connect(portPopup_, &QComboBox::currentIndexChanged, this, [this](int row) {
         session_.selectPort(row);

@@ -8,7 +8,11 @@
 #include <memory>
 
 #include "app/environment.h"
-#include "app/session.h"
+#include "engine/firmware_run.h"
+#include "engine/session.h"
+#include "engine/settings_editor.h"
+#include "engine/settings_storage.h"
+#include "engine/trend_recorder.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,12 +22,16 @@ class QTabWidget;
 
 namespace qm03app {
 
+// The window shows the engine's session, settings editor and firmware run.
+using qm03engine::ConnectionState;
+using qm03engine::FirmwareRun;
+using qm03engine::Session;
+using qm03engine::SettingsEditor;
+
 class FirmwarePage;
-class FirmwareRun;
 class MainMenuBar;
 class ProgressWheel;
 class RawDataPage;
-class SettingsEditor;
 class SettingsFiles;
 class SettingsPage;
 class StatusPage;
@@ -47,8 +55,8 @@ public:
     FirmwarePage& firmwarePage() { return *firmwarePage_; }
     FirmwareRun& firmwareRun() { return *firmwareRun_; }
     RawDataPage& rawDataPage() { return *rawDataPage_; }
-    // A window of its own, made with the main window and shown from the View menu.
-    TrendsWindow& trends() { return *trends_; }
+    // A window of its own, shown from the View menu; made the first time it is needed.
+    TrendsWindow& trends();
 
     // ---- The top strip and the tab panel, as the user sees and uses them ----
     QStringList portRows() const;
@@ -106,10 +114,13 @@ private:
     StatusPage* statusPage_ = nullptr;
     SettingsPage* settingsPage_ = nullptr;
     FirmwarePage* firmwarePage_ = nullptr;
-    FirmwareRun* firmwareRun_ = nullptr;
     RawDataPage* rawDataPage_ = nullptr;
-    SettingsEditor* settingsEditor_ = nullptr;
     SettingsFiles* settingsFiles_ = nullptr;
+    // The engine's parts beside the session.
+    std::unique_ptr<SettingsEditor> settingsEditor_;
+    std::unique_ptr<qm03engine::SettingsStorage> settingsStorage_;
+    std::unique_ptr<FirmwareRun> firmwareRun_;
+    qm03engine::TrendRecorder trendRecorder_;
     std::unique_ptr<TrendsWindow> trends_;
 };
 

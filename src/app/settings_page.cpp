@@ -108,7 +108,7 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
     connect(table_, &QTableWidget::cellClicked, this, [this](int row, int) { openValueEditor(row); });
     // Programmatic changes block the table's signals, so this is the user's edit.
     connect(table_, &QTableWidget::cellChanged, this, [this](int row, int changed) {
-        if (changed == column(SettingsColumn::Value)) emit valueEdited(row);
+        if (changed == column(SettingsColumn::Value)) emit valueEdited(row, table_->item(row, changed)->text());
     });
 }
 
@@ -154,73 +154,47 @@ std::vector<std::string> SettingsPage::columnTexts(SettingsColumn c) const {
     return texts;
 }
 
-void SettingsPage::showValues(const std::vector<qm03::SettingCells>& cells) {
+void SettingsPage::showTable(const qm03::SettingsTable& model) {
     const QSignalBlocker quiet(table_);
-    const int rows = std::min(table_->rowCount(), static_cast<int>(cells.size()));
+    const int rows = std::min(table_->rowCount(), static_cast<int>(model.size()));
     for (int row = 0; row < rows; ++row) {
-        table_->item(row, column(SettingsColumn::Value))->setText(text(cells[static_cast<std::size_t>(row)].value));
-        table_->item(row, column(SettingsColumn::RealValue))
-            ->setText(text(cells[static_cast<std::size_t>(row)].realValue));
-    }
-}
-
-void SettingsPage::setRowPending(int row, bool pending) {
-    const QSignalBlocker quiet(table_);
-    for (SettingsColumn c : {SettingsColumn::Description, SettingsColumn::Value, SettingsColumn::RealValue}) {
-        QTableWidgetItem* item = table_->item(row, column(c));
-        QFont font = item->font();
-        font.setBold(pending);
-        item->setFont(font);
+        const qm03::SettingsRow& r = model.row(static_cast<std::size_t>(row));
+        QTableWidgetItem* value = table_->item(row, column(SettingsColumn::Value));
+        QTableWidgetItem* real = table_->item(row, column(SettingsColumn::RealValue));
+        value->setText(text(r.valueText()));
+        real->setText(text(r.held.realValue));
+        for (SettingsColumn c : {SettingsColumn::Description, SettingsColumn::Value, SettingsColumn::RealValue}) {
+            QTableWidgetItem* item = table_->item(row, column(c));
+            if (item->font().bold() == r.pending) continue;
+            QFont font = item->font();
+            font.setBold(r.pending);
+            item->setFont(font);
+        }
+        if (r.refusedWrite) {
+            real->setForeground(mismatchColour);
+            real->setToolTip(text(*r.refusedWrite));
+        } else if (real->data(Qt::ForegroundRole).isValid()) {
+            real->setData(Qt::ForegroundRole, QVariant());
+            real->setToolTip(QString());
+        }
+        if (r.fileValue) {
+            value->setBackground(differenceColour);
+            value->setToolTip(QStringLiteral("file: %1").arg(*r.fileValue));
+        } else if (value->data(Qt::BackgroundRole).isValid()) {
+            value->setData(Qt::BackgroundRole, QVariant());
+            value->setToolTip(value->data(ownToolTipRole).toString());
+        }
     }
 }
 
 bool SettingsPage::rowPending(int row) const { return table_->item(row, column(SettingsColumn::Value))->font().bold(); }
 
-void SettingsPage::markMismatch(int row, const QString& tooltip) {
-    const QSignalBlocker quiet(table_);
-    QTableWidgetItem* item = table_->item(row, column(SettingsColumn::RealValue));
-    item->setForeground(mismatchColour);
-    item->setToolTip(tooltip);
-}
-
-void SettingsPage::clearMismatch(int row) {
-    const QSignalBlocker quiet(table_);
-    QTableWidgetItem* item = table_->item(row, column(SettingsColumn::RealValue));
-    item->setData(Qt::ForegroundRole, QVariant());
-    item->setToolTip(QString());
-}
-
-void SettingsPage::clearMismatches() {
-    for (int row = 0; row < table_->rowCount(); ++row) clearMismatch(row);
-}
-
 bool SettingsPage::mismatchMarked(int row) const {
     return table_->item(row, column(SettingsColumn::RealValue))->data(Qt::ForegroundRole).isValid();
 }
 
-void SettingsPage::markDifference(int row, const QString& tooltip) {
-    const QSignalBlocker quiet(table_);
-    QTableWidgetItem* item = table_->item(row, column(SettingsColumn::Value));
-    item->setBackground(differenceColour);
-    item->setToolTip(tooltip);
-}
-
-void SettingsPage::clearDifferences() {
-    const QSignalBlocker quiet(table_);
-    for (int row = 0; row < table_->rowCount(); ++row) {
-        QTableWidgetItem* item = table_->item(row, column(SettingsColumn::Value));
-        item->setData(Qt::BackgroundRole, QVariant());
-        item->setToolTip(item->data(ownToolTipRole).toString());
-    }
-}
-
 bool SettingsPage::differenceMarked(int row) const {
     return table_->item(row, column(SettingsColumn::Value))->data(Qt::BackgroundRole).isValid();
-}
-
-void SettingsPage::setValueText(int row, const QString& text) {
-    const QSignalBlocker quiet(table_);
-    table_->item(row, column(SettingsColumn::Value))->setText(text);
 }
 
 void SettingsPage::setSequenceRunning(bool running) {

@@ -10,7 +10,7 @@
 
 #include "app/page.h"
 #include "settings/catalogue.h"
-#include "settings/settings_values.h"
+#include "settings/settings_table.h"
 
 class QPlainTextEdit;
 class QProgressBar;
@@ -30,22 +30,12 @@ public:
     QString cellText(int row, qm03::SettingsColumn column) const;
     std::vector<std::string> columnTexts(qm03::SettingsColumn column) const;
 
-    // Rewrites every row's Value and Real value cells.
-    void showValues(const std::vector<qm03::SettingCells>& cells);
-    // An edited row is bold until it is written.
-    void setRowPending(int row, bool pending);
+    // Draws every row's Value and Real value cells and marks: a pending row is bold, a
+    // refused write shows its Real value in red, a file's differing value stands out.
+    void showTable(const qm03::SettingsTable& table);
     bool rowPending(int row) const;
-    // A written row whose value the converter did not take: its Real value in red.
-    void markMismatch(int row, const QString& tooltip);
-    void clearMismatch(int row);
-    void clearMismatches();
     bool mismatchMarked(int row) const;
-    // A row whose Value differs from a compared file's: its Value cell stands out.
-    void markDifference(int row, const QString& tooltip);
-    void clearDifferences();
     bool differenceMarked(int row) const;
-    // Writes a Value cell as the program, not the user: no edit is reported.
-    void setValueText(int row, const QString& text);
 
     // While a sequence runs, the buttons and the table are disabled.
     void setSequenceRunning(bool running);
@@ -61,8 +51,8 @@ public:
 signals:
     void readPressed();
     void writePressed();
-    // The user changed a row's Value cell.
-    void valueEdited(int row);
+    // The user changed a row's Value cell to `text`.
+    void valueEdited(int row, const QString& text);
 
 private:
     void openValueEditor(int row);

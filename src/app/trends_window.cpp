@@ -100,17 +100,17 @@ constexpr int minimumColumns = 100;
 
 }  // namespace
 
-TrendsWindow::TrendsWindow(Session& session, const Environment& environment, QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session), env_(environment) {
+TrendsWindow::TrendsWindow(qm03engine::Session& session, const qm03engine::TrendRecorder& recorder,
+                           const Environment& environment, QWidget* parent)
+    : QWidget(parent, Qt::Window), session_(session), recorder_(recorder), env_(environment) {
     setObjectName(QStringLiteral("trendsWindow"));
     setWindowTitle(QStringLiteral("QM-03 Trends"));
     setMinimumSize(640, 480);
     resize(1000, 760);
-    liveOffsetMs_ = env_.calendar.now().toMSecsSinceEpoch() - env_.clock.milliseconds();
 
     buildControls();
-    connect(&session_, &Session::statusRefreshed, this, &TrendsWindow::takeSample);
-    connect(&session_, &Session::stateChanged, this, [this] {
+    connect(&recorder_, &qm03engine::TrendRecorder::pointAdded, this, &TrendsWindow::pointAdded);
+    connect(&session_, &qm03engine::Session::stateChanged, this, [this] {
         if (source_ == Source::Live && isVisible()) redraw();
     });
     redraw();
@@ -312,18 +312,16 @@ bool TrendsWindow::exportPicture(const QString& path) {
     return false;
 }
 
-void TrendsWindow::takeSample() {
-    const double seconds = static_cast<double>(env_.clock.microseconds()) / 1e6;
-    if (!history_.add(seconds, qm03::trendValues(session_.record()))) return;
+void TrendsWindow::pointAdded() {
     if (source_ == Source::Live && isVisible()) redraw();
 }
 
 std::span<const qm03::TrendPoint> TrendsWindow::shownPoints() const {
     if (source_ == Source::Log) return log_.points;
-    return history_.points();
+    return recorder_.history().points();
 }
 
-qint64 TrendsWindow::offsetMs() const { return source_ == Source::Log ? logOffsetMs_ : liveOffsetMs_; }
+qint64 TrendsWindow::offsetMs() const { return source_ == Source::Log ? logOffsetMs_ : recorder_.offsetMs(); }
 
 void TrendsWindow::redraw() {
     const auto points = shownPoints();

@@ -1,8 +1,8 @@
 // The Trends window: three stacked charts on one time axis (voltages; currents and
 // power; box temperature and generator speed), of the live converter or of a CSV
 // status log. A separate, resizable window: the main window keeps its fixed layout.
-// It takes a point from the record at each status refresh from the start, so the
-// last 24 hours are there whenever it is opened.
+// The engine keeps the live points while connected, so the last 24 hours are there
+// whenever it is opened.
 #pragma once
 
 #include <QList>
@@ -14,7 +14,8 @@
 
 #include "app/environment.h"
 #include "app/file_dialogs.h"
-#include "app/session.h"
+#include "engine/session.h"
+#include "engine/trend_recorder.h"
 #include "trends/log_reader.h"
 #include "trends/trend_history.h"
 
@@ -36,7 +37,8 @@ public:
     enum class Span { OneMinute, TenMinutes, OneHour, OneDay };
     enum class Source { Live, Log };
 
-    TrendsWindow(Session& session, const Environment& environment, QWidget* parent = nullptr);
+    TrendsWindow(qm03engine::Session& session, const qm03engine::TrendRecorder& recorder,
+                 const Environment& environment, QWidget* parent = nullptr);
     ~TrendsWindow() override;
 
     void useFileDialogs(FileDialogs& dialogs) { dialogs_ = &dialogs; }
@@ -67,7 +69,7 @@ public:
     QList<QList<QPointF>> plotted(qm03::Trend trend) const;
     // The time axis, in milliseconds since the epoch.
     std::pair<qint64, qint64> timeRange() const;
-    const qm03::TrendHistory& history() const { return history_; }
+    const qm03::TrendHistory& history() const { return recorder_.history(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,7 +88,7 @@ private:
 
     void buildControls();
     void buildChart(qm03::TrendChart which);
-    void takeSample();
+    void pointAdded();
     void redraw();
     void drawSeries(qm03::Trend trend, const std::vector<qm03::PlotSegment>& segments, qint64 axisOffsetMs);
     void alignPlotAreas();
@@ -95,14 +97,12 @@ private:
     std::span<const qm03::TrendPoint> shownPoints() const;
     qint64 offsetMs() const;
 
-    Session& session_;
+    qm03engine::Session& session_;
+    const qm03engine::TrendRecorder& recorder_;
     Environment env_;
     SystemFileDialogs systemDialogs_;
     FileDialogs* dialogs_ = &systemDialogs_;
 
-    qm03::TrendHistory history_;
-    // Wall-clock milliseconds at the monotonic clock's zero: the live points' time axis.
-    qint64 liveOffsetMs_ = 0;
     Source source_ = Source::Live;
     Span span_ = Span::TenMinutes;
     qm03::LogReading log_;

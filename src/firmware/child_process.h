@@ -27,8 +27,6 @@ public:
     // Asks it to end (SIGTERM on POSIX), and forces it to (SIGKILL).
     virtual void terminate() = 0;
     virtual void kill() = 0;
-    // Waits at most `milliseconds` for it to have ended; true when it has.
-    virtual bool waitForExit(int milliseconds) = 0;
     virtual ChildExit exitStatus() const = 0;
 };
 

@@ -37,16 +37,26 @@ ProgrammerRun::Step ProgrammerRun::poll() {
     return step;
 }
 
-ProgrammerRun::Ending ProgrammerRun::finish() {
-    Ending ending;
-    if (child_.isRunning()) {
-        ending.stopped = true;
-        child_.terminate();
-        if (!child_.waitForExit(stopGraceMs)) {
-            child_.kill();
-            child_.waitForExit(stopGraceMs);
-        }
+bool ProgrammerRun::beginStop() {
+    if (!child_.isRunning()) return false;
+    stopped_ = true;
+    child_.terminate();
+    return true;
+}
+
+bool ProgrammerRun::stopStep(int elapsedMs) {
+    if (!child_.isRunning()) return true;
+    if (elapsedMs >= 2 * stopGraceMs) return true;  // not even a kill ended it
+    if (elapsedMs >= stopGraceMs && !killed_) {
+        killed_ = true;
+        child_.kill();
     }
+    return false;
+}
+
+ProgrammerRun::Ending ProgrammerRun::conclude() {
+    Ending ending;
+    ending.stopped = stopped_;
     ending.output = child_.readOutput();
     output_.append(ending.output);
     if (end_ == RunEnd::Running) end_ = RunEnd::Exited;

@@ -1,6 +1,6 @@
 // One run of the programmer, without the window: start it, one polling step
-// every 100 ms, and the end of the run. The window supplies the child process, the
-// timer and the waits; this decides when the run is over and what it said.
+// every 100 ms, and the end of the run. The caller supplies the child process and the
+// timers; this decides when the run is over and what it said.
 //
 // Mended where a plain polling loop goes wrong:
 //  - the keywords are searched with the firmware and resources paths taken out;
@@ -38,14 +38,22 @@ public:
     // One polling step: reads the new output, then decides whether the run is over.
     Step poll();
 
+    // Ending a run that a step found over, without blocking: beginStop() asks a
+    // programmer that still runs to end, then the caller calls stopStep() on a timer
+    // until it returns true, then conclude().
+    // True when the programmer was still running and has been asked to end.
+    bool beginStop();
+    // One look, `elapsedMs` after beginStop(): true once the programmer has ended. It is
+    // killed after stopGraceMs, and given up on after as long again.
+    bool stopStep(int elapsedMs);
+
     struct Ending {
         std::string output;   // what the programmer printed after the last step
         bool stopped = false; // it was still running and has been ended
         std::string verdict;  // the run's last line, in plain words
     };
-    // Ends a run that a step found over: stops the programmer if it still runs, reads
-    // the rest of its output and says what happened.
-    Ending finish();
+    // Reads the rest of the programmer's output and says what happened.
+    Ending conclude();
 
     const ProgrammerOutput& output() const { return output_; }
     RunEnd end() const { return end_; }
@@ -56,6 +64,8 @@ private:
     ProgrammerOutput output_;
     RunEnd end_ = RunEnd::Running;
     int silentPolls_ = 0;
+    bool stopped_ = false;
+    bool killed_ = false;
 };
 
 }  // namespace qm03

@@ -47,6 +47,8 @@ LinkStepResult Update_RS232_State_Machine(ConverterRecord& record, LinkContext& 
         const std::int64_t nowUs = link.clock.microseconds();
         decodeTrameRS232(record, nowUs / 1000);
         result.frameDecoded = true;
+        result.frameType = record.TrameBuffer[0];
+        result.payloadLength = record.TrameBuffer[1];
         if (link.logReceivedFrames) {
             const auto size = static_cast<std::size_t>(record.TrameBufferSize);
             const double sinceData = static_cast<double>(nowUs) / 1000.0 - static_cast<double>(record.timeLastDataQM);
@@ -62,11 +64,13 @@ LinkStepResult Update_RS232_State_Machine(ConverterRecord& record, LinkContext& 
     return result;
 }
 
-ReceptionTickResult runReceptionTick(ConverterRecord& record, LinkContext& link, int maxSteps) {
+ReceptionTickResult runReceptionTick(ConverterRecord& record, LinkContext& link, int maxSteps,
+                                     const std::function<void(const LinkStepResult&)>& onStep) {
     ReceptionTickResult tick;
     while (tick.steps < maxSteps) {
         ++tick.steps;
         const LinkStepResult step = Update_RS232_State_Machine(record, link);
+        if (onStep) onStep(step);
         tick.framesDecoded += step.frameDecoded ? 1 : 0;
         tick.fellBackTo9600 = tick.fellBackTo9600 || step.fellBackTo9600;
         tick.requestsSent += step.requestSent ? 1 : 0;

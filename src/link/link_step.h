@@ -3,6 +3,7 @@
 // and the one-time fall back from 57600 to 9600 baud.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "common/clock.h"
@@ -34,6 +35,10 @@ struct LinkContext {
 struct LinkStepResult {
     std::size_t bytesTaken = 0;
     bool frameDecoded = false;
+    // The decoded frame's first two bytes: a data frame's type or a settings response's
+    // address, and the payload length (2 for a settings response).
+    i64 frameType = -1;
+    i64 payloadLength = -1;
     bool fellBackTo9600 = false;  // the port was reopened at 9600 baud
     bool requestSent = false;
 };
@@ -57,7 +62,8 @@ bool baudFallbackDue(const ConverterRecord& record, int baud, std::int64_t nowMi
 LinkStepResult Update_RS232_State_Machine(ConverterRecord& record, LinkContext& link);
 
 // The reception tick's body: link steps one after another while the previous one took
-// bytes and bytes remain, at most `maxSteps`.
-ReceptionTickResult runReceptionTick(ConverterRecord& record, LinkContext& link, int maxSteps = 64);
+// bytes and bytes remain, at most `maxSteps`. `onStep`, when given, sees every step.
+ReceptionTickResult runReceptionTick(ConverterRecord& record, LinkContext& link, int maxSteps = 64,
+                                     const std::function<void(const LinkStepResult&)>& onStep = {});
 
 }  // namespace qm03

@@ -9,9 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/device_facts.h"
+#include "engine/device_facts.h"
 
-using namespace qm03app;
+using namespace qm03engine;
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <QtTest>
 
 #include "app/firmware_page.h"
-#include "app/firmware_run.h"
+#include "engine/firmware_run.h"
 #include "harness.h"
 
 using namespace qm03app;
@@ -94,7 +94,6 @@ public:
         log_.stoppedBeforeReconnection = !session_.port().isOpen();
     }
     void kill() override { log_.calls << QStringLiteral("kill"); }
-    bool waitForExit(int) override { return !running_; }
     qm03::ChildExit exitStatus() const override { return {false, !running_, 0}; }
 
 private:
@@ -318,6 +317,7 @@ void FirmwareTest::aRunLetsGoOfThePortShowsTheOutputAndReconnects() {
 
     f.window.firmwareRun().start(QStringLiteral("/home/ann/fw.hex"));
     QVERIFY(f.window.session().isFlashing());
+    QTRY_VERIFY_WITH_TIMEOUT(f.log.calls.contains(QStringLiteral("start")), runTimeout);
     QVERIFY(!f.log.connectedAtStart);
     QVERIFY(!f.page().outputText().contains(QStringLiteral("the last run's output")));
     QCOMPARE(f.log.command.arguments.back(), std::string("-Uflash:w:/home/ann/fw.hex:i"));
@@ -383,15 +383,15 @@ void FirmwareTest::noPollingStepBeforeTheProgrammerIsStarted() {
     FlashingWindow f;
     f.connect();
     f.script(writtenOutput, true);
-    bool pollingDuringTheWait = true;
-    QTimer::singleShot(200, [&] { pollingDuringTheWait = f.window.firmwareRun().isPolling(); });
     QElapsedTimer clock;
     clock.start();
+    // Returns at once: the wait before the launch runs on a timer, not in a loop.
     f.window.firmwareRun().start(QStringLiteral("/home/ann/fw.hex"));
+    QVERIFY(!f.window.firmwareRun().isPolling());
+    QVERIFY(f.log.calls.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.firmwareRun().isPolling(), runTimeout);
     QVERIFY(clock.elapsed() >= FirmwareRun::launchDelayMs);
-    QVERIFY(!pollingDuringTheWait);
-    QVERIFY(f.window.firmwareRun().isPolling());
-    QCOMPARE(f.log.calls, QStringList{QStringLiteral("start")});
+    QCOMPARE(f.log.calls.first(), QStringLiteral("start"));
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.firmwareRun().isRunning(), runTimeout);
     QCOMPARE(f.log.calls.first(), QStringLiteral("start"));
 }

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "app/main_window.h"
-#include "app/session.h"
+#include "engine/session.h"
 #include "app_fakes.h"
 
 namespace qm03app::test {
@@ -30,10 +30,13 @@ struct Fakes {
     qm03::ResourcesFolder resources;
 };
 
-// A session alone, no window.
+// A session alone, no window; what it reports goes to the fake message boxes, as the
+// window sends it to real ones.
 struct SessionHarness : Fakes {
     explicit SessionHarness(QStringList extraDevices = {}, bool factoryMode = false)
-        : session(environment(std::move(extraDevices)), factoryMode) {}
+        : session(environment(std::move(extraDevices)).services(), factoryMode) {
+        QObject::connect(&session, &Session::noticed, [this](const qm03engine::Notice& n) { messages.show(n); });
+    }
     Session session;
 };
 

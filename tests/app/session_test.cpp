@@ -22,15 +22,6 @@ namespace {
 
 const QByteArray type5Frame = QByteArray::fromHex("050830392EE003E800640A0D");
 
-// A clock that moves a little each time it is read, so waiting loops end.
-class CreepingClock : public qm03::Clock {
-public:
-    std::int64_t microseconds() const override { return now_ += 100; }
-
-private:
-    mutable std::int64_t now_ = 0;
-};
-
 // A session whose only port is a pseudo-terminal that the test writes to.
 struct SessionOnLine {
     PseudoTerminal line;
@@ -55,12 +46,11 @@ private slots:
     void settlingTimerFiresOnce();
     void refreshReportsTheSnapshotOfTheRecord();
     void logTickWritesTheDayFileOnceASecond();
-    void logFailureIsShownOnEveryTickButNeverStacked();
+    void logFailureIsReportedOnEveryFailingTick();
     void logTickMarksSilentTelemetryWithOrWithoutRecord();
     void unpluggedDeviceIsWaitedForAndTheLinkComesBack();
     void disconnectWhileWaitingStopsWaiting();
     void shutDownClosesThePort();
-    void waitLastsUntilTheClockHasMoved();
 };
 
 void SessionTest::startsDisconnectedListingPortsAndLogging() {
@@ -322,7 +312,7 @@ void SessionTest::logTickWritesTheDayFileOnceASecond() {
     QCOMPARE(fileLines(path).size(), 3);
 }
 
-void SessionTest::logFailureIsShownOnEveryTickButNeverStacked() {
+void SessionTest::logFailureIsReportedOnEveryFailingTick() {
     PseudoTerminal line;
     QVERIFY(line.ok());
     QTemporaryDir temp;
@@ -339,11 +329,13 @@ void SessionTest::logFailureIsShownOnEveryTickButNeverStacked() {
     s.record().timeLastDataQM = h.clock.milliseconds();
     s.setRecording(true);
 
-    h.messages.whileOpen = [&s] { s.logTick(); };  // a tick run by the box's modal loop
+    QSignalSpy noticed(&s, &Session::noticed);
     s.logTick();
-    QCOMPARE(h.messages.texts, QStringList({"Unable to write to Log file"}));
-    s.logTick();  // the box has been closed: the next failure is shown again
-    QCOMPARE(h.messages.texts, QStringList({"Unable to write to Log file", "Unable to write to Log file"}));
+    s.logTick();
+    QCOMPARE(noticed.size(), 2);
+    const auto notice = noticed.first().first().value<qm03engine::Notice>();
+    QCOMPARE(notice.text, QStringLiteral("Unable to write to Log file"));
+    QCOMPARE(notice.kind, qm03engine::Notice::Kind::LogWriteFailed);
 }
 
 void SessionTest::logTickMarksSilentTelemetryWithOrWithoutRecord() {
@@ -453,16 +445,6 @@ void SessionTest::shutDownClosesThePort() {
     QVERIFY(h.session.port().isOpen());
     h.session.shutDown();
     QVERIFY(!h.session.port().isOpen());
-}
-
-void SessionTest::waitLastsUntilTheClockHasMoved() {
-    Fakes fakes;
-    CreepingClock clock;
-    Environment env = fakes.environment();
-    Session s(Environment{clock, env.ports, env.messages, env.urls, env.resources, env.calendar, {}}, false);
-    const std::int64_t before = clock.microseconds();
-    s.Wait(3);
-    QVERIFY(clock.microseconds() - before >= 3000);
 }
 
 QTEST_MAIN(SessionTest)

@@ -10,7 +10,7 @@
 #include <QtTest>
 
 #include "app/menu_bar.h"
-#include "app/settings_editor.h"
+#include "engine/settings_editor.h"
 #include "app/settings_files.h"
 #include "app/settings_page.h"
 #include "harness.h"
@@ -233,13 +233,13 @@ void SettingsTest::writeSequenceWritesThenReadsBackThenMarksRefusals() {
 void SettingsTest::writeStepSendsNothingForAValueTheConverterCannotTake() {
     ShownWindow h;
     auto& record = h.window.session().record();
-    // A redraw puts -1 into a row whose address the table does not map; the row stays pending.
+    // A redraw replaces the typed text by what the record holds, here a value no
+    // converter can take; the row stays pending.
     typeIntoValue(h.window, abs12VRow, 7, QStringLiteral("14400"));
-    auto* table = h.window.findChild<QTableWidget*>(QStringLiteral("settingsTable"));
-    {
-        const QSignalBlocker quiet(table);
-        table->item(abs12VRow, 7)->setText(QStringLiteral("-1"));
-    }
+    record.CHA_VAbsCharge12VUS = -1;
+    h.editor().redraw();
+    QCOMPARE(h.page().cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("-1"));
+    QVERIFY(h.page().rowPending(abs12VRow));
     record.emissionRequest = false;
     h.editor().startWrite();
     h.editor().writeStep();

@@ -64,8 +64,10 @@ const QString steadyValues = QStringLiteral(
     "Power 26 W   |   Box 25.3 °C   Generator 151.5 RPM");
 
 struct TrendsHarness : SessionHarness {
-    TrendsHarness() : trends(startingAtTestTime(), environment()) { trends.useFileDialogs(dialogs); }
-    // The window takes the wall clock's time when it is made.
+    TrendsHarness() : recorder(startingAtTestTime(), clock, calendar), trends(session, recorder, environment()) {
+        trends.useFileDialogs(dialogs);
+    }
+    // The recorder takes the wall clock's time when it is made.
     Session& startingAtTestTime() {
         calendar.fixedNow = startOfTest;
         return session;
@@ -76,6 +78,7 @@ struct TrendsHarness : SessionHarness {
         session.refreshTick();
     }
     FakeFileDialogs dialogs;
+    qm03engine::TrendRecorder recorder;
     TrendsWindow trends;
 };
 

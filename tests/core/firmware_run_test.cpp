@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "firmware/programmer_run.h"
 
@@ -40,10 +41,6 @@ public:
         end();
         killed_ = true;
     }
-    bool waitForExit(int milliseconds) override {
-        calls.push_back("wait " + std::to_string(milliseconds));
-        return !running;
-    }
     ChildExit exitStatus() const override {
         if (failedToStart) return {true, false, 0};
         if (stopped_ || running) return {false, false, 0};
@@ -71,6 +68,15 @@ struct RunFixture : ::testing::Test {
     ProgrammerRun run{child, "/home/ann/timeout/fw.hex", "/opt/Thank you./qm03"};
 
     void SetUp() override { run.start(ProgrammerCommand{"avrdude", {"-patmega2560"}}); }
+    // Ends the run as the caller's timer does, looking every 100 ms; returns the looks
+    // taken and what the run concluded.
+    std::pair<int, ProgrammerRun::Ending> finish() {
+        int looks = 0;
+        if (run.beginStop()) {
+            for (int elapsed = 0; !run.stopStep(elapsed); elapsed += 100) ++looks;
+        }
+        return {looks, run.conclude()};
+    }
     // Polls until the run is over, at most `limit` steps; returns the steps taken.
     int pollUntilOver(int limit) {
         for (int i = 1; i <= limit; ++i) {
@@ -102,7 +108,8 @@ TEST_F(RunFixture, EndsWhenTheProgrammerExitsAndReadsWhatItWroteLast) {
     EXPECT_NE(step.output.find("Thank you."), std::string::npos);
     EXPECT_EQ(step.percent, 100);
 
-    const ProgrammerRun::Ending ending = run.finish();
+    const auto [looks, ending] = finish();
+    EXPECT_EQ(looks, 0);
     EXPECT_FALSE(ending.stopped);
     EXPECT_EQ(ending.verdict, "Firmware written.");
     EXPECT_EQ(child.calls, std::vector<std::string>{"start"});  // nothing to stop
@@ -112,10 +119,11 @@ TEST_F(RunFixture, TimeoutEndsTheRunAtOnceAndTheProgrammerIsTerminated) {
     child.pending = "avrdude error: timeout\n";
     EXPECT_EQ(run.poll().end, RunEnd::TimeoutSeen);
     child.lastOutputAfterStop = "avrdude: caught signal\n";
-    const ProgrammerRun::Ending ending = run.finish();
+    const auto [looks, ending] = finish();
+    EXPECT_EQ(looks, 0);
     EXPECT_TRUE(ending.stopped);
     EXPECT_EQ(ending.output, "avrdude: caught signal\n");
-    EXPECT_EQ(child.calls, (std::vector<std::string>{"start", "terminate", "wait 1000"}));
+    EXPECT_EQ(child.calls, (std::vector<std::string>{"start", "terminate"}));
     EXPECT_EQ(ending.verdict, std::string(kNoAnswerText));
     EXPECT_FALSE(child.running);
 }
@@ -124,8 +132,9 @@ TEST_F(RunFixture, AProgrammerThatIgnoresTerminateIsKilledAfterASecond) {
     child.pending = "avrdude error: timeout\n";
     child.obeysTerminate = false;
     EXPECT_EQ(run.poll().end, RunEnd::TimeoutSeen);
-    run.finish();
-    EXPECT_EQ(child.calls, (std::vector<std::string>{"start", "terminate", "wait 1000", "kill", "wait 1000"}));
+    // Looks at 0 to 900 ms find it running; the look at 1000 ms kills it.
+    EXPECT_EQ(finish().first, 11);
+    EXPECT_EQ(child.calls, (std::vector<std::string>{"start", "terminate", "kill"}));
     EXPECT_FALSE(child.running);
 }
 
@@ -141,7 +150,7 @@ TEST_F(RunFixture, AFolderNamedTimeoutInThePathEndsNothing) {
 TEST_F(RunFixture, ThankYouWhileStillRunningEndsTheRunAndStopsTheProgrammer) {
     child.pending = "avrdude: 1000 bytes of flash written\n\navrdude done.  THANK YOU.\n";
     EXPECT_EQ(run.poll().end, RunEnd::ThankYouSeen);
-    const ProgrammerRun::Ending ending = run.finish();
+    const ProgrammerRun::Ending ending = finish().second;
     EXPECT_TRUE(ending.stopped);
     EXPECT_EQ(ending.verdict, "Firmware written.");
 }
@@ -149,7 +158,7 @@ TEST_F(RunFixture, ThankYouWhileStillRunningEndsTheRunAndStopsTheProgrammer) {
 TEST_F(RunFixture, ASilentProgrammerIsGivenUpOnThe601stStep) {
     EXPECT_EQ(pollUntilOver(1000), 601);
     EXPECT_EQ(run.end(), RunEnd::Silent);
-    EXPECT_TRUE(run.finish().stopped);
+    EXPECT_TRUE(finish().second.stopped);
 }
 
 TEST_F(RunFixture, TheSilenceIsCountedSinceTheLastOutput) {
@@ -179,7 +188,8 @@ TEST(ProgrammerRun, AProgrammerThatCannotStartEndsTheRunAtTheFirstStep) {
     ProgrammerRun run(child, "/fw.hex", "/res");
     run.start(ProgrammerCommand{"avrdude", {}});
     EXPECT_EQ(run.poll().end, RunEnd::Exited);
-    const ProgrammerRun::Ending ending = run.finish();
+    EXPECT_FALSE(run.beginStop());
+    const ProgrammerRun::Ending ending = run.conclude();
     EXPECT_FALSE(ending.stopped);
     EXPECT_EQ(ending.verdict, "The programmer avrdude was not found. Install the avrdude package.");
 }

@@ -12,7 +12,7 @@
 #include <signal.h>
 
 #include "app/firmware_page.h"
-#include "app/firmware_run.h"
+#include "engine/firmware_run.h"
 #include "e2e_session.h"
 
 using namespace qm03app;

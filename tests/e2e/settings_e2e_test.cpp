@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "app/menu_bar.h"
-#include "app/settings_editor.h"
+#include "engine/settings_editor.h"
 #include "app/settings_files.h"
 #include "app/settings_page.h"
 #include "e2e_session.h"

@@ -9,7 +9,7 @@
 
 #include "link/open_failure.h"
 
-namespace qm03app {
+namespace qm03engine {
 
 // Where programs put serial lock files, the serial port library among them.
 QStringList systemLockFolders();
@@ -20,4 +20,4 @@ qm03::DeviceFacts readDeviceFacts(const QString& device, QSerialPort::SerialPort
 // What the user can do after a failed open of `device`; empty when nothing sure can be said.
 QString openFailureRemedy(const QString& device, QSerialPort::SerialPortError error);
 
-}  // namespace qm03app
+}  // namespace qm03engine

@@ -1,7 +1,8 @@
-// The firmware run on the window's side: hands the session's port to the
-// programmer, started as a child process without a shell, polls it every 100 ms with
-// Timer_shell, shows its output, and gives the port back at the end. What the run
-// decides (when it is over, what it said) is qm03::ProgrammerRun's.
+// The firmware run: hands the session's port to the programmer, started as a child
+// process without a shell and in a process group of its own, polls it every 100 ms,
+// reports its output, and gives the port back at the end. A small state machine
+// driven by timers: nothing here waits in a loop, so the program stays responsive.
+// What the run decides (when it is over, what it said) is qm03::ProgrammerRun's.
 #pragma once
 
 #include <QObject>
@@ -20,12 +21,14 @@ namespace qm03 {
 class ResourcesFolder;
 }
 
-namespace qm03app {
+namespace qm03engine {
 
 class Session;
 
 // A child process through QProcess: program and argument list, no shell, standard
-// output and standard error merged.
+// output and standard error merged. It runs in a process group of its own, so that a
+// Ctrl-C or a hang-up meant for this program does not reach it: the run decides when
+// it stops.
 class QtChildProcess : public qm03::ChildProcess {
 public:
     QtChildProcess();
@@ -34,8 +37,6 @@ public:
     bool isRunning() override;
     void terminate() override;
     void kill() override;
-    // Keeps the window's events going while it waits.
-    bool waitForExit(int milliseconds) override;
     qm03::ChildExit exitStatus() const override;
 
 private:
@@ -51,6 +52,15 @@ public:
     using ChildFactory = std::function<std::unique_ptr<qm03::ChildProcess>()>;
     static constexpr int launchDelayMs = 500;
     static constexpr int reconnectDelayMs = 2000;
+    static constexpr int stopLookMs = 20;
+
+    enum class Phase {
+        Idle,
+        Releasing,     // the link has let go of the port; the programmer starts soon
+        Programming,   // the programmer runs and is polled
+        Stopping,      // the run is over and a programmer still running is being ended
+        Reconnecting,  // the programmer is done; the link starts again soon
+    };
 
     FirmwareRun(Session& session, qm03::ResourcesFolder& resources, QObject* parent = nullptr);
     ~FirmwareRun() override;
@@ -61,18 +71,27 @@ public:
     // Tests put a stand-in child process or another system here.
     void setChildFactory(ChildFactory factory) { makeChild_ = std::move(factory); }
     void setSystem(qm03::SystemInfo system) { system_ = std::move(system); }
+    // Without reconnecting, the port stays free after the run (the command line exits).
+    void setReconnectAfterRun(bool reconnect) { reconnect_ = reconnect; }
 
     // Program pressed: runs the programmer on `firmwarePath`. Nothing while a run is on.
     void start(const QString& firmwarePath);
-    // Timer_shell's tick: one polling step, and the end of the run when it is over.
+    // Ends the programmer as the run's own guard does (asked to end, killed a second
+    // later), and then the run as usual. Nothing when no programmer runs yet: a run
+    // still releasing the port ends without starting it.
+    void interrupt();
+    // One polling step, and the end of the run when it is over.
     void pollTick();
 
-    bool isRunning() const { return running_; }
-    bool isPolling() const { return timer_.isActive(); }
-    // The last run's command and end, for the tests.
+    Phase phase() const { return phase_; }
+    bool isRunning() const { return phase_ != Phase::Idle; }
+    bool isPolling() const { return pollTimer_.isActive(); }
+    // The last run's command and end, for the tests and the command line.
     const qm03::ProgrammerCommand& lastCommand() const { return command_; }
     qm03::RunEnd lastEnd() const { return lastEnd_; }
     bool lastStopped() const { return lastStopped_; }
+    // The last run wrote the firmware.
+    bool lastWritten() const { return lastWritten_; }
 
 signals:
     void outputCleared();
@@ -85,20 +104,31 @@ signals:
 
 private:
     QString decoded(const std::string& bytes);
+    void launch();
+    void endProgramming();
+    void stopLook();
+    void conclude();
+    void giveBackPort();
 
     Session& session_;
     qm03::ResourcesFolder& resources_;
     qm03::SystemInfo system_;
     ChildFactory makeChild_;
     std::function<QString()> beforeRun_;
-    QTimer timer_;  // Timer_shell
+    Phase phase_ = Phase::Idle;
+    QString firmwarePath_;
+    QTimer pollTimer_;   // the programmer's output, every 100 ms
+    QTimer phaseTimer_;  // the waits before launching and before reconnecting
+    QTimer stopTimer_;   // looks at a programmer being ended
+    qint64 stopStartMs_ = 0;
     std::unique_ptr<qm03::ChildProcess> child_;
     std::unique_ptr<qm03::ProgrammerRun> run_;
     QStringDecoder decoder_;
     qm03::ProgrammerCommand command_;
     qm03::RunEnd lastEnd_ = qm03::RunEnd::Running;
     bool lastStopped_ = false;
-    bool running_ = false;
+    bool lastWritten_ = false;
+    bool reconnect_ = true;
 };
 
-}  // namespace qm03app
+}  // namespace qm03engine

@@ -1,6 +1,6 @@
-#include "app/serial_port_link.h"
+#include "engine/serial_port_link.h"
 
-namespace qm03app {
+namespace qm03engine {
 
 namespace {
 // Long enough for the largest request at 9600 baud, short enough not to hang the
@@ -67,4 +67,4 @@ void SerialPortLink::reopenAt(int baud) {
     open();  // a failure shows as silence, like any other port error
 }
 
-}  // namespace qm03app
+}  // namespace qm03engine

@@ -1,15 +1,14 @@
-#include "app/session.h"
+#include "engine/session.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/device_facts.h"
+#include "engine/device_facts.h"
 #include "link/link_step.h"
 #include "link/port_list.h"
 
-namespace qm03app {
+namespace qm03engine {
 
 namespace {
 
@@ -19,6 +18,9 @@ const QString openFailedText = QStringLiteral("The serial connection could not b
 // cannot hold the window.
 constexpr int maxStepsPerTick = 64;
 
+constexpr int serialNumberAddress = 29;
+constexpr int firmwareVersionAddress = 78;
+
 void setUp(QTimer& timer, int period, bool singleShot) {
     timer.setInterval(period);
     timer.setSingleShot(singleShot);
@@ -26,8 +28,9 @@ void setUp(QTimer& timer, int period, bool singleShot) {
 
 }  // namespace
 
-Session::Session(Environment environment, bool factoryMode, QObject* parent)
-    : QObject(parent), env_(std::move(environment)), factoryMode_(factoryMode) {
+Session::Session(Services services, bool factoryMode, QObject* parent)
+    : QObject(parent), env_(std::move(services)), factoryMode_(factoryMode) {
+    qRegisterMetaType<qm03engine::Notice>();
     setUp(portList_, portListPeriod, false);
     setUp(log_, logPeriod, false);
     setUp(settling_, settlingDelay, true);
@@ -87,6 +90,12 @@ void Session::refreshPortList() {
     emit portListChanged(portRows_, selectedPort_);
 }
 
+void Session::connectTo(const QString& path, int logPosition) {
+    fixedDevice_ = path;
+    logPosition_ = logPosition;
+    if (!qm03::linkWanted(state_)) handle(qm03::ConnectionEvent::ConnectPressed);
+}
+
 void Session::toggleConnection() {
     handle(qm03::linkWanted(state_) ? qm03::ConnectionEvent::DisconnectPressed : qm03::ConnectionEvent::ConnectPressed);
 }
@@ -105,7 +114,7 @@ void Session::handle(qm03::ConnectionEvent event) {
         case ConnectionAction::None: break;
         case ConnectionAction::Open: openDevice(); return;  // handles its outcome
         case ConnectionAction::ReportOpenFailure:
-            env_.messages.showMessage(openFailedText, openFailure_, openRemedy_);
+            emit noticed({openFailedText, openFailure_, openRemedy_, Notice::Kind::OpenFailed});
             break;
         case ConnectionAction::StartLink: startLink(); break;
         case ConnectionAction::StopLink: stopLink(); break;
@@ -121,7 +130,9 @@ void Session::handle(qm03::ConnectionEvent event) {
 
 // On Connect, the selected row's device; when waiting, the device that vanished.
 void Session::openDevice() {
-    if (state_ == ConnectionState::Disconnected) {
+    if (state_ == ConnectionState::Disconnected && !fixedDevice_.isEmpty()) {
+        devicePath_ = fixedDevice_;
+    } else if (state_ == ConnectionState::Disconnected) {
         // The row stands for the device now at that index in the system's order.
         const QList<PortDevice> devices = presentDevices();
         if (selectedPort_ < 0 || selectedPort_ >= devices.size()) {
@@ -142,6 +153,9 @@ void Session::openDevice() {
 }
 
 void Session::startLink() {
+    // Another converter may be on the line now: its identity comes with the next read.
+    serialKnown_ = false;
+    firmwareKnown_ = false;
     retry_.stop();
     portList_.stop();
     refresh_.start();
@@ -184,7 +198,20 @@ void Session::receptionTick() {
         return;
     }
     qm03::LinkContext link{port_, env_.clock, frameLog_, frameLogShown_};
-    const qm03::ReceptionTickResult tick = qm03::runReceptionTick(record_, link, maxStepsPerTick);
+    const qm03::ReceptionTickResult tick =
+        qm03::runReceptionTick(record_, link, maxStepsPerTick, [this](const qm03::LinkStepResult& step) {
+            if (!step.frameDecoded) return;
+            if (step.payloadLength == 2) {
+                const int address = static_cast<int>(step.frameType);
+                const auto value = qm03::settingValue(record_, address);
+                if (!value) return;
+                if (address == serialNumberAddress) serialKnown_ = true;
+                if (address == firmwareVersionAddress) firmwareKnown_ = true;
+                emit settingReceived(address, *value);
+            } else {
+                emit dataFrameReceived();
+            }
+        });
     if (tick.fellBackTo9600) settling_.start();
     if (port_.bytesAvailable() == 0) reception_.stop();
 
@@ -212,30 +239,19 @@ void Session::logTick() {
     // While waiting for a vanished device the log goes on, so the file shows the gap.
     in.connected = qm03::linkWanted(state_);
     in.recordTicked = recording_;
-    in.portPosition = selectedPort_;
+    in.portPosition = fixedDevice_.isEmpty() ? selectedPort_ : logPosition_;
     in.now = {now.date().year(), now.date().month(), now.date().day(),
               now.time().toString(QStringLiteral("HH:mm:ss")).toStdString()};
     in.documentsFolder = documents.isEmpty() ? std::string() : QDir::toNativeSeparators(documents).toStdString();
     in.factoryMode = factoryMode_;
 
     const qm03::LogTickResult result = statusLog_.tick(in, record_, env_.clock);
-    // Timers keep running inside a modal box's loop: a tick failing while the box is
-    // open must not stack a second box on top of it.
-    if (result.write != qm03::LogWrite::Failed || logMessageOpen_) return;
-    logMessageOpen_ = true;
-    env_.messages.showMessage(QString::fromUtf8(qm03::kLogWriteErrorText.data(),
-                                                static_cast<qsizetype>(qm03::kLogWriteErrorText.size())));
-    logMessageOpen_ = false;
+    if (result.write != qm03::LogWrite::Failed) return;
+    emit noticed({QString::fromUtf8(qm03::kLogWriteErrorText.data(),
+                                    static_cast<qsizetype>(qm03::kLogWriteErrorText.size())),
+                  {}, {}, Notice::Kind::LogWriteFailed});
 }
 
-void Session::Wait(int milliseconds) {
-    const std::int64_t start = env_.clock.microseconds();
-    const std::int64_t span = std::int64_t{milliseconds} * 1000;
-    for (std::int64_t i = 0; i < span; ++i) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-        if (env_.clock.microseconds() - start >= span) break;
-    }
-}
+qm03::ConverterStatus Session::status() const { return qm03::converterStatus(record_, serialKnown_, firmwareKnown_); }
 
-}  // namespace qm03app
+}  // namespace qm03engine

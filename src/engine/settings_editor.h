@@ -1,23 +1,28 @@
-// The settings read and write sequences on the Qt side: their two timers, the pending
-// changes and what each step sends through the session's record. The Settings page
-// shows the table; the core's SettingsSequence says what each step does.
+// The settings read and write sequences: their two timers, the settings table, the
+// pending changes and what each step sends through the session's record. The core's
+// SettingsSequence says what each step does; the Settings page draws the table.
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 #include <map>
 #include <optional>
+#include <utility>
 
-#include "app/environment.h"
 #include "settings/catalogue.h"
-#include "settings/settings_file.h"
 #include "settings/sequences.h"
+#include "settings/settings_file.h"
+#include "settings/settings_table.h"
 
-namespace qm03app {
+namespace qm03 {
+class ResourcesFolder;
+}
+
+namespace qm03engine {
 
 class Session;
-class SettingsPage;
 
 // The catalogue the table starts with, from the resources folder's catalogue files or
 // the built-in one.
@@ -30,16 +35,18 @@ public:
     static constexpr int readPeriodAt9600 = 600;
     static constexpr int writePeriod = 600;
 
-    // Shows `catalogue` in the page's table.
-    SettingsEditor(Session& session, SettingsPage& page, qm03::Catalogue catalogue, QObject* parent = nullptr);
+    SettingsEditor(Session& session, qm03::Catalogue catalogue, QObject* parent = nullptr);
 
-    const qm03::Catalogue& catalogue() const { return catalogue_; }
+    const qm03::Catalogue& catalogue() const { return table_.catalogue(); }
+    const qm03::SettingsTable& table() const { return table_; }
     // A read sequence has run to its end since the link last (re)started: the table
     // shows what the converter holds.
     bool readCompleted() const { return readCompleted_; }
 
-    // Puts values into Value cells as if the user had typed them: bold and pending, in
-    // the given order. Nothing is sent until Write Settings.
+    // The user typed `text` into a row's Value cell.
+    void type(int row, const QString& text);
+    // Puts values into Value cells as if the user had typed them: pending, in the given
+    // order. Nothing is sent until a write.
     void takeValues(const std::vector<qm03::RowValue>& values);
     // Marks the rows whose Value differs from a file's; the marks go at the next read.
     void markDifferences(const std::vector<qm03::RowValue>& differences);
@@ -49,7 +56,7 @@ public:
     bool isWriting() const { return sequence_.kind() == qm03::SettingsSequence::Kind::Writing; }
     int readInterval() const { return readTimer_.interval(); }
 
-    // Rewrites every row's Value and Real value cells from the record.
+    // Rewrites every row's Value and Real value from the record.
     void redraw();
 
     // ---- The buttons' and timers' handlers, public so tests can run a step on demand ----
@@ -59,19 +66,29 @@ public:
     void writeStep();
 
 signals:
+    // A cell or a mark of the table changed.
+    void tableChanged();
     // The busy wheel: shown while a read sends its requests, hidden when it ends.
     void busyChanged(bool busy);
     void readCompletedChanged(bool completed);
+    // While a sequence runs, nothing else may be started or edited.
+    void sequenceRunningChanged(bool running);
+    // The sequence's progress in percent; nothing: hidden.
+    void progressChanged(std::optional<int> percent);
+    // The pending rows, for the notes field.
+    void notesChanged(const QString& notes);
+    void readFinished();
+    // Every pending row was written and read back; `refused` rows hold another value.
+    void writeFinished();
 
 private:
-    void valueEdited(int row);
+    void edited(std::size_t row);
     void setReadCompleted(bool completed);
     void markRefusedWrites();
-    std::optional<qm03::i64> rowAddress(int row) const;
+    void showProgress(std::optional<int> percent);
 
     Session& session_;
-    SettingsPage& page_;
-    qm03::Catalogue catalogue_;
+    qm03::SettingsTable table_;
     bool readCompleted_ = false;
     qm03::SettingsSequence sequence_;
     qm03::PendingChanges pending_;
@@ -81,4 +98,4 @@ private:
     QTimer writeTimer_;
 };
 
-}  // namespace qm03app
+}  // namespace qm03engine

@@ -6,7 +6,7 @@
 
 #include "link/link_step.h"
 
-namespace qm03app {
+namespace qm03engine {
 
 class SerialPortLink : public qm03::SerialLink {
 public:
@@ -38,4 +38,4 @@ private:
     mutable QSerialPort port_;
 };
 
-}  // namespace qm03app
+}  // namespace qm03engine

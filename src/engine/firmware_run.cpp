@@ -1,16 +1,21 @@
-#include "app/firmware_run.h"
+#include "engine/firmware_run.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QOperatingSystemVersion>
 
-#include "app/session.h"
+#include <unistd.h>
+
 #include "common/resources.h"
+#include "engine/session.h"
+#include "firmware/run_outcome.h"
 
-namespace qm03app {
+namespace qm03engine {
 
-QtChildProcess::QtChildProcess() { process_.setProcessChannelMode(QProcess::MergedChannels); }
+QtChildProcess::QtChildProcess() {
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.setChildProcessModifier([] { ::setpgid(0, 0); });
+}
 
 void QtChildProcess::start(const qm03::ProgrammerCommand& command) {
     QStringList arguments;
@@ -27,15 +32,6 @@ bool QtChildProcess::isRunning() { return process_.state() != QProcess::NotRunni
 void QtChildProcess::terminate() { process_.terminate(); }
 
 void QtChildProcess::kill() { process_.kill(); }
-
-bool QtChildProcess::waitForExit(int milliseconds) {
-    const QDeadlineTimer deadline(milliseconds);
-    while (process_.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        process_.waitForFinished(20);
-        QCoreApplication::processEvents();
-    }
-    return process_.state() == QProcess::NotRunning;
-}
 
 qm03::ChildExit QtChildProcess::exitStatus() const {
     qm03::ChildExit exit;
@@ -71,8 +67,16 @@ FirmwareRun::FirmwareRun(Session& session, qm03::ResourcesFolder& resources, QOb
       system_(currentSystem()),
       makeChild_([] { return std::make_unique<QtChildProcess>(); }),
       decoder_(QStringDecoder::System) {
-    timer_.setInterval(qm03::ProgrammerRun::pollPeriodMs);
-    connect(&timer_, &QTimer::timeout, this, &FirmwareRun::pollTick);
+    pollTimer_.setInterval(qm03::ProgrammerRun::pollPeriodMs);
+    phaseTimer_.setSingleShot(true);
+    phaseTimer_.setTimerType(Qt::PreciseTimer);
+    stopTimer_.setInterval(stopLookMs);
+    connect(&pollTimer_, &QTimer::timeout, this, &FirmwareRun::pollTick);
+    connect(&stopTimer_, &QTimer::timeout, this, &FirmwareRun::stopLook);
+    connect(&phaseTimer_, &QTimer::timeout, this, [this] {
+        if (phase_ == Phase::Releasing) launch();
+        else if (phase_ == Phase::Reconnecting) giveBackPort();
+    });
 }
 
 FirmwareRun::~FirmwareRun() = default;
@@ -83,55 +87,100 @@ QString FirmwareRun::decoded(const std::string& bytes) {
 }
 
 void FirmwareRun::start(const QString& firmwarePath) {
-    if (running_) return;
-    running_ = true;
+    if (phase_ != Phase::Idle) return;
+    phase_ = Phase::Releasing;
+    firmwarePath_ = firmwarePath;
     const QString before = beforeRun_ ? beforeRun_() : QString();
     // The link lets go of the port, and Connect stays disabled until the run is over.
     session_.beginFlashing();
 
     run_.reset();
     child_ = makeChild_();
-    const std::string resourcesPath = resources_.path();
-    run_ = std::make_unique<qm03::ProgrammerRun>(*child_, firmwarePath.toStdString(), resourcesPath);
+    run_ = std::make_unique<qm03::ProgrammerRun>(*child_, firmwarePath.toStdString(), resources_.path());
     decoder_.resetState();
+    lastWritten_ = false;
     emit outputCleared();
     if (!before.isEmpty()) emit outputAppended(before + QLatin1Char('\n'));
     emit progressChanged(0);
-    session_.Wait(launchDelayMs);
+    // The port needs a moment after closing before another program opens it.
+    phaseTimer_.start(launchDelayMs);
+}
 
+void FirmwareRun::launch() {
+    phase_ = Phase::Programming;
     qm03::ProgrammerInputs in;
-    in.resourcesFolder = resourcesPath;
+    in.resourcesFolder = resources_.path();
     in.system = system_;
     in.devicePath = session_.devicePath().toStdString();
-    in.firmwarePath = firmwarePath.toStdString();
+    in.firmwarePath = firmwarePath_.toStdString();
     in.isShipped = [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); };
     command_ = qm03::programmerCommand(in);
     emit outputAppended(QString::fromStdString(qm03::commandLineText(command_)) + QLatin1Char('\n'));
     run_->start(command_);
     // Started only now: no tick can come before the programmer has been launched.
-    timer_.start();
+    pollTimer_.start();
 }
 
 void FirmwareRun::pollTick() {
-    if (!run_ || run_->end() != qm03::RunEnd::Running) return;
+    if (phase_ != Phase::Programming || !run_ || run_->end() != qm03::RunEnd::Running) return;
     const qm03::ProgrammerRun::Step step = run_->poll();
     emit outputAppended(decoded(step.output));
     if (step.percent >= 0) emit progressChanged(step.percent);
-    if (step.end == qm03::RunEnd::Running) return;
+    if (step.end != qm03::RunEnd::Running) endProgramming();
+}
 
-    timer_.stop();
-    // The programmer is ended before anyone reopens its port, and what it said last is read.
-    const qm03::ProgrammerRun::Ending ending = run_->finish();
+void FirmwareRun::interrupt() {
+    if (phase_ == Phase::Releasing) {
+        // Nothing was started: the port goes back as after any run.
+        phaseTimer_.stop();
+        emit verdict(QString::fromUtf8(qm03::kNotWrittenText.data(),
+                                       static_cast<qsizetype>(qm03::kNotWrittenText.size())));
+        lastEnd_ = qm03::RunEnd::Exited;
+        lastStopped_ = false;
+        phase_ = Phase::Reconnecting;
+        phaseTimer_.start(reconnectDelayMs);
+    } else if (phase_ == Phase::Programming) {
+        endProgramming();
+    }
+}
+
+// The programmer is ended before anyone reopens its port, and what it said last is read.
+void FirmwareRun::endProgramming() {
+    pollTimer_.stop();
+    phase_ = Phase::Stopping;
+    if (!run_->beginStop()) {
+        conclude();
+        return;
+    }
+    stopStartMs_ = QDeadlineTimer::current().deadline();
+    stopTimer_.start();
+}
+
+void FirmwareRun::stopLook() {
+    const auto elapsed = static_cast<int>(QDeadlineTimer::current().deadline() - stopStartMs_);
+    if (!run_->stopStep(elapsed)) return;
+    stopTimer_.stop();
+    conclude();
+}
+
+void FirmwareRun::conclude() {
+    const qm03::ProgrammerRun::Ending ending = run_->conclude();
     emit outputAppended(decoded(ending.output));
     if (run_->output().writingPercent() >= 0) emit progressChanged(run_->output().writingPercent());
-    emit verdict(QString::fromStdString(ending.verdict));
+    const QString line = QString::fromStdString(ending.verdict);
     lastEnd_ = run_->end();
     lastStopped_ = ending.stopped;
+    lastWritten_ = ending.verdict == qm03::kFirmwareWrittenText;
+    emit verdict(line);
+    phase_ = Phase::Reconnecting;
+    // The converter restarts into its new firmware before the link opens the port again.
+    phaseTimer_.start(reconnectDelayMs);
+}
 
-    session_.Wait(reconnectDelayMs);
-    running_ = false;
-    session_.endFlashing();
+void FirmwareRun::giveBackPort() {
+    phase_ = Phase::Idle;
+    if (reconnect_) session_.endFlashing();
     emit runEnded();
 }
 
-}  // namespace qm03app
+}  // namespace qm03engine

@@ -1,4 +1,4 @@
-#include "app/device_facts.h"
+#include "engine/device_facts.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-namespace qm03app {
+namespace qm03engine {
 
 namespace {
 
@@ -117,4 +117,4 @@ QString openFailureRemedy(const QString& device, QSerialPort::SerialPortError er
     return QString::fromStdString(qm03::openFailureRemedy(readDeviceFacts(device, error)));
 }
 
-}  // namespace qm03app
+}  // namespace qm03engine

@@ -1,6 +1,6 @@
-// The link to one converter, on the Qt side: the serial port, the link's timers, the
-// converter record, the frame log, the status log and the connection state. Not a
-// widget: the window shows what the session reports and hands it what the user did.
+// The link to one converter: the serial port, the link's timers, the converter record,
+// the frame log, the status log and the connection state. The window and the command
+// line show what it reports and hand it what the user asked for.
 #pragma once
 
 #include <QObject>
@@ -8,15 +8,16 @@
 #include <QStringList>
 #include <QTimer>
 
-#include "app/environment.h"
-#include "app/serial_port_link.h"
+#include "display/converter_status.h"
 #include "display/status_snapshot.h"
+#include "engine/serial_port_link.h"
+#include "engine/services.h"
 #include "link/connection.h"
 #include "link/frame_log.h"
 #include "link/record.h"
 #include "log/status_log.h"
 
-namespace qm03app {
+namespace qm03engine {
 
 using qm03::ConnectionState;
 
@@ -34,7 +35,7 @@ public:
     // The baud rate label's text while the device is gone.
     static constexpr const char* unpluggedText = "unplugged, waiting\u2026";
 
-    Session(Environment environment, bool factoryMode, QObject* parent = nullptr);
+    Session(Services services, bool factoryMode, QObject* parent = nullptr);
     ~Session() override;
 
     ConnectionState state() const { return state_; }
@@ -43,6 +44,10 @@ public:
     // The device the link was opened on, and is waited for when it vanished.
     const QString& devicePath() const { return devicePath_; }
     bool factoryMode() const { return factoryMode_; }
+
+    // The converter's values in SI units, its faults by name, and its identity once a
+    // settings read since the link started has told it.
+    qm03::ConverterStatus status() const;
 
     qm03::ConverterRecord& record() { return record_; }
     const qm03::ConverterRecord& record() const { return record_; }
@@ -61,6 +66,9 @@ public:
     // Connects to the selected device, or disconnects (also from waiting for a device
     // that vanished): what the Connect button does.
     void toggleConnection();
+    // Connects to `path` whatever the list holds; `logPosition` numbers the status
+    // log's file, as the list's row would.
+    void connectTo(const QString& path, int logPosition);
     // Closes the port for good; the program is ending.
     void shutDown();
 
@@ -77,9 +85,6 @@ public:
     void setRecording(bool on) { recording_ = on; }
     // Received frames are logged only while the frame log is on screen.
     void setFrameLogShown(bool shown) { frameLogShown_ = shown; }
-
-    // Waits, keeping the window painted and the program's events handled.
-    void Wait(int milliseconds);
 
     // ---- The session's timers' handlers, public so tests can run a tick on demand ----
     void receptionTick();
@@ -107,6 +112,12 @@ signals:
     // 5.5 s after connecting or after the fall-back to 9600 baud: the link has settled
     // and the settings can be read.
     void settled();
+    // A data frame was decoded.
+    void dataFrameReceived();
+    // A settings response was decoded and stored.
+    void settingReceived(int address, qint64 value);
+    // Something failed that the user should hear of.
+    void noticed(const qm03engine::Notice& notice);
 
 private:
     void handle(qm03::ConnectionEvent event);
@@ -117,7 +128,7 @@ private:
     void showBaudRate(const QString& label);
     QList<PortDevice> presentDevices() const;
 
-    Environment env_;
+    Services env_;
     const bool factoryMode_;
     ConnectionState state_ = ConnectionState::Disconnected;
     qm03::ConverterRecord record_;
@@ -130,10 +141,13 @@ private:
     QString openRemedy_;
     QStringList portRows_;
     int selectedPort_ = -1;
+    QString fixedDevice_;  // connectTo()'s device, opened instead of the selected row's
+    int logPosition_ = 0;
+    bool serialKnown_ = false;
+    bool firmwareKnown_ = false;
     bool recording_ = false;
     bool frameLogShown_ = false;
     QString baudLabel_;
-    bool logMessageOpen_ = false;
 
     QTimer portList_;
     QTimer log_;
@@ -143,4 +157,4 @@ private:
     QTimer retry_;
 };
 
-}  // namespace qm03app
+}  // namespace qm03engine

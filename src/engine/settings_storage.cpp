@@ -1,0 +1,81 @@
+#include "engine/settings_storage.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "engine/services.h"
+#include "engine/session.h"
+#include "engine/settings_editor.h"
+
+namespace qm03engine {
+
+FileBytes readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {std::nullopt, file.errorString()};
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return {std::nullopt, file.errorString()};
+    return {bytes.toStdString(), {}};
+}
+
+SettingsStorage::SettingsStorage(Session& session, SettingsEditor& editor, Calendar& calendar)
+    : session_(session), editor_(editor), calendar_(calendar) {}
+
+QString SettingsStorage::suggestedPath(const QString& folder) const {
+    const QDateTime now = calendar_.now();
+    return QDir(folder).filePath(QString::fromStdString(
+        qm03::settingsFileName(session_.record().SYS_NoEnsembleUS, now.date().year(), now.date().month(),
+                               now.date().day(), now.time().hour(), now.time().minute())));
+}
+
+std::optional<QString> SettingsStorage::writeSettings(const QString& path) const {
+    // A temporary file beside the target, renamed over it once complete: a full disk
+    // or a pulled stick never leaves half a file.
+    QSaveFile file(path);
+    const std::string text = qm03::settingsFileText(editor_.catalogue(), session_.record());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
+        !file.commit()) {
+        return file.errorString();
+    }
+    return std::nullopt;
+}
+
+QString SettingsStorage::backupBeforeFlash() const {
+    if (!editor_.readCompleted()) {
+        return QStringLiteral("No settings backup: no settings read has completed since connecting.");
+    }
+    const QString documents = calendar_.documentsFolder();
+    if (documents.isEmpty()) return QStringLiteral("No settings backup: the system names no Documents folder.");
+    const QString folder = QDir(documents).filePath(QStringLiteral("QM-03 backups"));
+    const QString path = suggestedPath(folder);
+    if (!QDir().mkpath(folder)) {
+        return QStringLiteral("No settings backup: the folder %1 could not be made.").arg(QDir::toNativeSeparators(folder));
+    }
+    if (const auto failure = writeSettings(path)) {
+        return QStringLiteral("No settings backup: %1 could not be written (%2).")
+            .arg(QDir::toNativeSeparators(path), *failure);
+    }
+    return QStringLiteral("Settings backed up to %1").arg(QDir::toNativeSeparators(path));
+}
+
+qm03::LoadPlan SettingsStorage::load(const qm03::SettingsFileContent& file) {
+    const qm03::SettingsTable& table = editor_.table();
+    qm03::LoadPlan plan = qm03::planLoad(file, table.addressCells(), table.valueCells());
+    editor_.takeValues(plan.changes);
+    return plan;
+}
+
+std::vector<qm03::RowValue> SettingsStorage::compare(const qm03::SettingsFileContent& file) {
+    const qm03::SettingsTable& table = editor_.table();
+    std::vector<qm03::RowValue> differences = qm03::compareWithFile(file, table.addressCells(), table.valueCells());
+    editor_.markDifferences(differences);
+    return differences;
+}
+
+QString differencesText(std::size_t count, const QString& fileName) {
+    return count == 1 ? QStringLiteral("1 setting differs from %1").arg(fileName)
+                      : QStringLiteral("%1 settings differ from %2").arg(count).arg(fileName);
+}
+
+}  // namespace qm03engine
