@@ -174,7 +174,7 @@ void FirmwareRun::conclude() {
     emit verdict(line);
     phase_ = Phase::Reconnecting;
     // The converter restarts into its new firmware before the link opens the port again.
-    phaseTimer_.start(reconnectDelayMs);
+    phaseTimer_.start(reconnect_ ? reconnectDelayMs : 0);
 }
 
 void FirmwareRun::giveBackPort() {

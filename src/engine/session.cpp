@@ -209,7 +209,7 @@ void Session::receptionTick() {
                 if (address == firmwareVersionAddress) firmwareKnown_ = true;
                 emit settingReceived(address, *value);
             } else {
-                emit dataFrameReceived();
+                emit dataFrameReceived(static_cast<int>(step.frameType));
             }
         });
     if (tick.fellBackTo9600) settling_.start();

@@ -112,8 +112,8 @@ signals:
     // 5.5 s after connecting or after the fall-back to 9600 baud: the link has settled
     // and the settings can be read.
     void settled();
-    // A data frame was decoded.
-    void dataFrameReceived();
+    // A data frame of this type was decoded.
+    void dataFrameReceived(int type);
     // A settings response was decoded and stored.
     void settingReceived(int address, qint64 value);
     // Something failed that the user should hear of.

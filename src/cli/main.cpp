@@ -1,0 +1,83 @@
+// qm03: the converter from the command line. One command per job, the data on stdout,
+// messages and progress on stderr, and exit codes a script can test (qm03 --help).
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <iostream>
+
+#include "cli/cli_options.h"
+#include "cli/converter_job.h"
+#include "cli/port_names.h"
+#include "cli/signal_watch.h"
+#include "engine/settings_editor.h"
+
+namespace {
+
+using namespace qm03cli;
+
+int listPorts(const Options& options) {
+    std::vector<SerialDevice> devices;
+    for (const qm03engine::PortDevice& device : qm03engine::SystemPortEnumerator().ports()) {
+        devices.push_back({device.name.toStdString(), device.path.toStdString()});
+    }
+    std::cout << portsText(devices, readByIdLinks(), options.json) << std::flush;
+    return 0;
+}
+
+// The catalogue the command works with: --catalogue's file, or the window's choice.
+std::variant<qm03::Catalogue, Outcome> catalogueFor(const Options& options) {
+    if (options.catalogue) return checkCatalogueFile(options.command, *options.catalogue);
+    qm03::ResourcesFolder resources([] { return qm03engine::applicationResourcesPath().toStdString(); });
+    qm03::CatalogueChoice choice = qm03engine::loadCatalogue(resources);
+    if (choice.message) std::cerr << "qm03: " << *choice.message << '\n';
+    return std::move(choice.catalogue);
+}
+
+// What can be refused before the port is opened: the files, and addresses the
+// catalogue in use does not have.
+std::optional<Outcome> refusal(const Options& options, const qm03::Catalogue& catalogue,
+                               std::optional<qm03::SettingsFileContent>& file) {
+    if (options.command == Command::SettingsDiff || options.command == Command::SettingsApply) {
+        auto checked = checkSettingsFile(options.command, options.file);
+        if (auto* outcome = std::get_if<Outcome>(&checked)) return *outcome;
+        file = std::get<qm03::SettingsFileContent>(std::move(checked));
+    }
+    if (options.command == Command::Flash) {
+        if (auto outcome = checkFirmwareFile(options.file)) return outcome;
+    }
+    if (options.command == Command::SettingsWrite) {
+        const qm03::SettingsTable table(catalogue);
+        for (const Assignment& assignment : options.assignments) {
+            if (table.rowOf(assignment.address)) continue;
+            return Outcome{ExitCode::Refused, "qm03: settings write: address " + std::to_string(assignment.address) +
+                                                  " is not in the catalogue in use (qm03 settings read lists it)"};
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const ParseResult parsed = parseCommandLine(argumentsOf(argc, argv));
+    if (const auto* outcome = std::get_if<Outcome>(&parsed)) return finish(*outcome, std::cout, std::cerr);
+    const Options& options = std::get<Options>(parsed);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("qm03"));
+    if (options.command == Command::Ports) return listPorts(options);
+
+    auto catalogue = catalogueFor(options);
+    if (const auto* outcome = std::get_if<Outcome>(&catalogue)) return finish(*outcome, std::cout, std::cerr);
+    std::optional<qm03::SettingsFileContent> file;
+    if (auto outcome = refusal(options, std::get<qm03::Catalogue>(catalogue), file)) {
+        return finish(*outcome, std::cout, std::cerr);
+    }
+
+    ConverterJob job(options, std::get<qm03::Catalogue>(std::move(catalogue)), std::move(file));
+    SignalWatch signalWatch;
+    QObject::connect(&signalWatch, &SignalWatch::received, &job, &ConverterJob::signalled);
+    QTimer::singleShot(0, &job, [&job] { job.start([](ExitCode code) { QCoreApplication::exit(static_cast<int>(code)); }); });
+    return QCoreApplication::exec();
+}
