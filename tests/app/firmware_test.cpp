@@ -164,6 +164,7 @@ private slots:
     void noPollingStepBeforeTheProgrammerIsStarted();
     void aTimeoutEndsTheRunAndTheProgrammerIsStoppedBeforeTheReconnection();
     void aMissingProgrammerIsSaidInPlainWords();
+    void anInterruptedRunStopsTheProgrammerAndGivesThePortBack();
     void theOutputGoesAtTheEndWhateverTheCaretAndIsScrolledTo();
 };
 
@@ -430,6 +431,24 @@ void FirmwareTest::aMissingProgrammerIsSaidInPlainWords() {
                  QStringLiteral("The programmer avrdude was not found. Install the avrdude package.\n")),
              qPrintable(f.page().outputText()));
     QVERIFY(f.window.session().isConnected());
+}
+
+void FirmwareTest::anInterruptedRunStopsTheProgrammerAndGivesThePortBack() {
+    FlashingWindow f;
+    f.connect();
+    f.script({"avrdude: writing 1000 bytes flash ...\n"}, false);
+    f.window.firmwareRun().start(QStringLiteral("/home/ann/fw.hex"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.window.firmwareRun().isPolling(), runTimeout);
+    f.window.firmwareRun().interrupt();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window.firmwareRun().isRunning(), runTimeout);
+    QVERIFY(f.log.calls.contains(QStringLiteral("terminate")));
+    QVERIFY(f.log.stoppedBeforeReconnection);
+    QVERIFY(f.window.firmwareRun().lastStopped());
+    QVERIFY(!f.window.firmwareRun().lastWritten());
+    QVERIFY(f.window.session().isConnected());
+    QVERIFY2(f.page().outputText().endsWith(
+                 QStringLiteral("The firmware was not written. The programmer's messages above tell why.\n")),
+             qPrintable(f.page().outputText()));
 }
 
 void FirmwareTest::theOutputGoesAtTheEndWhateverTheCaretAndIsScrolledTo() {

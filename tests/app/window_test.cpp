@@ -7,6 +7,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -66,6 +67,7 @@ void verifyDisconnectedTopStrip(const MainWindow& w) {
 class WindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void messageBoxesComeOneAtATimeFromTheEventLoop();
     void startsDisconnectedWithOnlyTheTopStripUsable();
     void windowCannotBeResized();
     void everyControlLiesInsideTheContentArea();
@@ -88,6 +90,36 @@ private slots:
     void driverLinkUnderlinesAndOpensThePage();
     void menusHaveTheirItemsAndShortcuts();
 };
+
+void WindowTest::messageBoxesComeOneAtATimeFromTheEventLoop() {
+    QWidget parent;
+    parent.show();
+    QueuedMessageBoxes boxes;
+    boxes.setParent(&parent);
+    const auto shown = [&parent] {
+        QStringList texts;
+        for (const QMessageBox* box : parent.findChildren<QMessageBox*>()) {
+            if (box->isVisible()) texts << box->text();
+        }
+        return texts;
+    };
+    boxes.showMessage(QStringLiteral("Unable to write to Log file"));
+    // Not inside the caller: the box opens from the event loop.
+    QVERIFY(shown().isEmpty());
+    boxes.showMessage(QStringLiteral("Unable to write to Log file"));  // already waiting
+    boxes.showMessage(QStringLiteral("The serial connection could not be opened."), QStringLiteral("busy"));
+    QTRY_COMPARE(shown(), QStringList{QStringLiteral("Unable to write to Log file")});
+    boxes.showMessage(QStringLiteral("Unable to write to Log file"));  // on screen
+    QCoreApplication::processEvents();
+    QCOMPARE(shown(), QStringList{QStringLiteral("Unable to write to Log file")});
+
+    parent.findChild<QMessageBox*>()->accept();
+    QTRY_COMPARE(shown(), QStringList{QStringLiteral("The serial connection could not be opened.")});
+    for (QMessageBox* box : parent.findChildren<QMessageBox*>()) {
+        if (box->isVisible()) box->accept();
+    }
+    QTRY_VERIFY(shown().isEmpty());
+}
 
 void WindowTest::startsDisconnectedWithOnlyTheTopStripUsable() {
     WindowHarness h;
