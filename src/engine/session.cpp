@@ -233,7 +233,8 @@ void Session::settlingTick() {
 
 void Session::logTick() {
     const QDateTime now = env_.calendar.now();
-    const QString documents = env_.calendar.documentsFolder();
+    // The system's folder lookup reads files: only asked for while recording.
+    const QString documents = recording_ ? env_.calendar.documentsFolder() : QString();
 
     qm03::StatusLogInputs in;
     // While waiting for a vanished device the log goes on, so the file shows the gap.
