@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary DESTDIR under /usr, as a package would, and
-# checks what the installed program has: its files where the program looks for them,
+# checks what the installed programs have: their files where the programs look for them,
 # answers on a terminal without a display, and a valid desktop entry that names an
 # installed program and icon.
 #   install_test.sh BUILD_DIR VERSION SOURCE_RESOURCES_DIR
@@ -16,14 +16,18 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null || { echo "FAI
 # Every installed file, the whole list; the resources are those of the source tree.
 expected="$(
   printf '%s\n' \
+    usr/bin/qm03 \
     usr/bin/qm03-diagnostic \
     usr/bin/qm03-sim \
     usr/share/applications/qm03-diagnostic.desktop \
+    usr/share/doc/qm03/changelog.gz \
+    usr/share/doc/qm03/copyright \
     usr/share/doc/qm03-diagnostic/changelog.gz \
     usr/share/doc/qm03-diagnostic/copyright \
     usr/share/icons/hicolor/256x256/apps/qm03-diagnostic.png \
     usr/share/icons/hicolor/48x48/apps/qm03-diagnostic.png \
     usr/share/icons/hicolor/scalable/apps/qm03-diagnostic.svg \
+    usr/share/man/man1/qm03.1.gz \
     usr/share/man/man1/qm03-diagnostic.1.gz \
     usr/share/man/man1/qm03-sim.1.gz
   (cd "$resources" && find . -type f | sed 's|^\./|usr/share/qm03-diagnostic/resources/|')
@@ -50,6 +54,8 @@ qm03-diagnostic|-v|0|qm03-diagnostic $version
 qm03-diagnostic|--port /dev/ttyUSB9 --version|0|qm03-diagnostic $version
 qm03-diagnostic|--help|0|Usage: /usr/bin/qm03-diagnostic [options]
 qm03-sim|--help|0|usage: qm03-sim [options]
+qm03|--version|0|qm03 $version
+qm03|--help|0|qm03: the QM-03 converter from the command line, for test benches and boats.
 ROWS
 
 desktop="$root/usr/share/applications/qm03-diagnostic.desktop"

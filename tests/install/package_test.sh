@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree into a temporary folder, as
-# scripts/package does from its own build, and checks its relations and lintian's verdict.
+# Builds the Debian packages from the build tree into a temporary folder, as
+# scripts/package does from its own build, and checks each one's files, its relations and
+# lintian's verdict: qm03 alone must install on a machine without a screen, and
+# qm03-diagnostic must bring qm03 of its own version along.
 #   package_test.sh BUILD_DIR
 set -uo pipefail
 build="$1"
+resources="$(cd "$(dirname "$0")/../../resources" && pwd)"
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 failures=0
@@ -14,33 +18,104 @@ cpack --config "$build/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1 || {
   echo "FAIL: cpack"
   exit 1
 }
-debs=("$out"/qm03-diagnostic_*.deb)
-[ -f "${debs[0]}" ] || { echo "FAIL: no package in $out"; exit 1; }
-deb="${debs[0]}"
+built="$(cd "$out" && ls -- *.deb 2>/dev/null | LC_ALL=C sort)"
+arch="$(dpkg --print-architecture)"
+wanted="$(printf '%s\n' "qm03-diagnostic_${version}_$arch.deb" "qm03_${version}_$arch.deb" | LC_ALL=C sort)"
+[ "$built" = "$wanted" ] || { echo "FAIL: packages built: '$built'; wanted: '$wanted'"; exit 1; }
+cli="$out/qm03_${version}_$arch.deb"
+window="$out/qm03-diagnostic_${version}_$arch.deb"
 
-# field | a relation that must be in it
-while IFS='|' read -r field relation; do
-  value="$(dpkg-deb -f "$deb" "$field")"
-  grep -qE "(^|, )$relation( \(|,|$)" <<<"$value" || fail "$field lacks $relation: '$value'"
+# Every entry of a package as "mode owner path", so a lost execute bit shows too.
+contents() { dpkg-deb -c "$1" | awk '{print $1, $2, $6}' | LC_ALL=C sort; }
+dir() { echo "drwxr-xr-x root/root ./$1/"; }
+file() { echo "-rw-r--r-- root/root ./$1"; }
+program() { echo "-rwxr-xr-x root/root ./$1"; }
+check_contents() {
+  local deb="$1" expected="$2" difference
+  if ! difference="$(diff <(LC_ALL=C sort <<<"$expected") <(contents "$deb"))"; then
+    fail "$(basename "$deb") files (< expected, > packaged):"
+    echo "$difference"
+  fi
+}
+
+# The shared resources are those of the source tree, folders and files.
+resource_entries="$(
+  cd "$resources"
+  find . -mindepth 1 -type d | sed 's|^\./||' | while read -r d; do dir "usr/share/qm03-diagnostic/resources/$d"; done
+  find . -type f | sed 's|^\./||' | while read -r f; do file "usr/share/qm03-diagnostic/resources/$f"; done
+)"
+check_contents "$cli" "$(
+  for d in usr usr/bin usr/share usr/share/doc usr/share/doc/qm03 usr/share/man usr/share/man/man1 \
+           usr/share/qm03-diagnostic usr/share/qm03-diagnostic/resources; do
+    dir "$d"
+  done
+  program usr/bin/qm03
+  file usr/share/doc/qm03/changelog.gz
+  file usr/share/doc/qm03/copyright
+  file usr/share/man/man1/qm03.1.gz
+  echo "$resource_entries"
+)"
+check_contents "$window" "$(
+  for d in usr usr/bin usr/share usr/share/applications usr/share/doc usr/share/doc/qm03-diagnostic \
+           usr/share/icons usr/share/icons/hicolor usr/share/icons/hicolor/256x256 \
+           usr/share/icons/hicolor/256x256/apps usr/share/icons/hicolor/48x48 \
+           usr/share/icons/hicolor/48x48/apps usr/share/icons/hicolor/scalable \
+           usr/share/icons/hicolor/scalable/apps usr/share/man usr/share/man/man1; do
+    dir "$d"
+  done
+  program usr/bin/qm03-diagnostic
+  program usr/bin/qm03-sim
+  file usr/share/applications/qm03-diagnostic.desktop
+  file usr/share/doc/qm03-diagnostic/changelog.gz
+  file usr/share/doc/qm03-diagnostic/copyright
+  file usr/share/icons/hicolor/256x256/apps/qm03-diagnostic.png
+  file usr/share/icons/hicolor/48x48/apps/qm03-diagnostic.png
+  file usr/share/icons/hicolor/scalable/apps/qm03-diagnostic.svg
+  file usr/share/man/man1/qm03-diagnostic.1.gz
+  file usr/share/man/man1/qm03-sim.1.gz
+)"
+
+# The packages a relation field names, without their versions, sorted.
+names() { dpkg-deb -f "$1" "$2" | tr ',' '\n' | sed 's/([^)]*)//; s/^ *//; s/ *$//' | grep -v '^$' | LC_ALL=C sort; }
+# package | field | the whole field's package names, space-separated
+while IFS='|' read -r deb field relations; do
+  got="$(names "$deb" "$field" | tr '\n' ' ' | sed 's/ $//')"
+  [ "$got" = "$relations" ] || fail "$(basename "$deb") $field names '$got'; wanted '$relations'"
 done <<ROWS
-Depends|libqt6core6
-Depends|libqt6gui6
-Depends|libqt6widgets6
-Depends|libqt6serialport6
-Depends|qt6-qpa-plugins
-Recommends|avrdude
+$cli|Depends|libc6 libgcc-s1 libqt6core6 libqt6serialport6 libstdc++6
+$cli|Recommends|avrdude
+$window|Depends|libc6 libgcc-s1 libqt6charts6 libqt6core6 libqt6gui6 libqt6serialport6 libqt6widgets6 libstdc++6 qm03 qt6-qpa-plugins
+$window|Recommends|avrdude
 ROWS
-[ "$(dpkg-deb -f "$deb" Package)" = qm03-diagnostic ] || fail "package name"
+
+# Whatever else shlibdeps comes to name, nothing of a display may reach qm03.
+display="$(names "$cli" Depends | grep -iE '^(libqt6widgets|libqt6gui|libqt6charts|libqt6opengl|libgl|qt6-qpa-plugins)' | tr '\n' ' ')"
+[ -z "$display" ] || fail "qm03 depends on display packages: $display"
+
+# The window's package takes exactly its own version of qm03.
+qm03_relation="$(dpkg-deb -f "$window" Depends | tr ',' '\n' | sed 's/^ *//' | grep -E '^qm03( |$)')"
+[ "$qm03_relation" = "qm03 (= $version)" ] || fail "qm03-diagnostic's relation to qm03: '$qm03_relation'; wanted 'qm03 (= $version)'"
+
+# package | Package | Version | Architecture
+while IFS='|' read -r deb fields; do
+  got="$(dpkg-deb -f "$deb" Package Version Architecture | sed 's/^[^:]*: //' | tr '\n' '|' | sed 's/|$//')"
+  [ "$got" = "$fields" ] || fail "$(basename "$deb") control fields '$got'; wanted '$fields'"
+done <<ROWS
+$cli|qm03|$version|$arch
+$window|qm03-diagnostic|$version|$arch
+ROWS
 
 root=()
 [ "$(id -u)" -eq 0 ] && root=(--allow-root)
-if ! verdict="$(lintian "${root[@]}" --fail-on error "$deb" 2>&1)"; then
-  fail "lintian reports errors (or is not installed: scripts/setup installs it):"
-fi
-[ -n "$verdict" ] && echo "$verdict"
+for deb in "$cli" "$window"; do
+  if ! verdict="$(lintian "${root[@]}" --fail-on error "$deb" 2>&1)"; then
+    fail "lintian reports errors on $(basename "$deb") (or is not installed: scripts/setup installs it):"
+  fi
+  [ -n "$verdict" ] && echo "$verdict"
+done
 
 if ((failures)); then
   echo "$failures failed"
   exit 1
 fi
-echo "package relations and lintian: all checks passed"
+echo "package files, relations and lintian: all checks passed"
