@@ -78,13 +78,11 @@ LogTickResult StatusLog::tick(const StatusLogInputs& in, ConverterRecord& record
     }
     if (!in.recordTicked || in.documentsFolder.empty()) return result;
 
-    const bool lineDue = in.now.timeOfDay != timeStampLastLog_;
+    // Most ticks fall in a second already logged; they leave the file system alone.
+    if (in.now.timeOfDay == timeStampLastLog_) return result;
     const std::string name = csvFileName(in.now.year, in.now.month, in.now.day, in.portPosition);
-    if (!append(joinPath(in.documentsFolder, name), in, record)) {
-        result.write = LogWrite::Failed;
-    } else if (lineDue) {
-        result.write = LogWrite::Written;
-    }
+    result.write = append(joinPath(in.documentsFolder, name), in, record) ? LogWrite::Written
+                                                                           : LogWrite::Failed;
     return result;
 }
 
@@ -92,12 +90,8 @@ LogTickResult StatusLog::tick(const StatusLogInputs& in, ConverterRecord& record
 // loop; whatever fails, the file is cut back to its size before the attempt, so it
 // never holds half a line and nothing written before is touched.
 bool StatusLog::append(const std::string& path, const StatusLogInputs& in, const ConverterRecord& record) {
-    const bool lineDue = in.now.timeOfDay != timeStampLastLog_;
-    std::string line;
-    if (lineDue) {
-        const RawTableCells cells = rawTableCells(record);
-        line = csvDataLine(in.now.timeOfDay, cells.converted) + "\n";
-    }
+    const RawTableCells cells = rawTableCells(record);
+    const std::string line = csvDataLine(in.now.timeOfDay, cells.converted) + "\n";
 
     if (!ensureFolder(in.documentsFolder)) return false;
     const int fd = openForAppend(path);
@@ -114,7 +108,7 @@ bool StatusLog::append(const std::string& path, const StatusLogInputs& in, const
         if (!ok) (void)::ftruncate(fd, st.st_size);
     }
     if (::close(fd) != 0) ok = false;
-    if (ok && lineDue) timeStampLastLog_ = in.now.timeOfDay;
+    if (ok) timeStampLastLog_ = in.now.timeOfDay;
     return ok;
 }
 

@@ -101,9 +101,28 @@ TEST_F(LogStatusLogTest, NewDayStartsNewFileAndLeavesOldOne) {
 TEST_F(LogStatusLogTest, DeletedFileIsCreatedAgainWithHeader) {
     tick("10:00:00");
     fs::remove(todayFile());
-    tick("10:00:00");  // same second: header only
-    EXPECT_EQ(readFile(todayFile()), header());
+    EXPECT_EQ(tick("10:00:00").write, LogWrite::Nothing);  // same second: no line, no file
+    EXPECT_FALSE(fs::exists(todayFile()));
     tick("10:00:01");
+    EXPECT_EQ(readFile(todayFile()), header() + line("10:00:01"));
+}
+
+// Two ticks fall in each second; the one with no line due must not touch the disk,
+// so neither a removed folder nor one that cannot be written shows on it.
+TEST_F(LogStatusLogTest, TickWithNoLineDueLeavesFileSystemAlone) {
+    EXPECT_EQ(tick("10:00:00").write, LogWrite::Written);
+    fs::remove_all(documents);
+    EXPECT_EQ(tick("10:00:00").write, LogWrite::Nothing);
+    EXPECT_FALSE(fs::exists(documents));
+
+    writeFile(documents, "not a folder");
+    EXPECT_EQ(tick("10:00:00").write, LogWrite::Nothing);
+    EXPECT_EQ(readFile(documents), "not a folder");
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(log.timeStampLastLog(), "10:00:00");
+
+    fs::remove(documents);
+    EXPECT_EQ(tick("10:00:01").write, LogWrite::Written);
     EXPECT_EQ(readFile(todayFile()), header() + line("10:00:01"));
 }
 
