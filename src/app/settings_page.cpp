@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QValidator>
 
 #include "app/controls.h"
@@ -47,6 +48,13 @@ QPushButton* makeButton(QWidget* parent, const QString& text, const QString& nam
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
 
+// The catalogue breaks a tooltip's lines with CR, which a plain-text tooltip draws as a space.
+QString withLineFeeds(QString tip) {
+    tip.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    tip.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return tip;
+}
+
 // A raw value is a whole number the converter can take: a typo must never become a
 // charging voltage, so nothing else can be typed.
 class SettingValueValidator : public QValidator {
@@ -66,6 +74,13 @@ public:
         if (auto* line = qobject_cast<QLineEdit*>(editor)) {
             line->setObjectName(QStringLiteral("settingValueEditor"));
             line->setValidator(new SettingValueValidator(line));
+            // A refused key must not pass unseen: "14.4" would otherwise become 144.
+            const QString hint = text(qm03::refusedValueHint(
+                index.siblingAtColumn(column(SettingsColumn::Unit)).data().toString().toStdString(),
+                index.siblingAtColumn(column(SettingsColumn::Default)).data().toString().toStdString()));
+            QObject::connect(line, &QLineEdit::inputRejected, line, [line, hint] {
+                QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), hint, line);
+            });
         }
         return editor;
     }
@@ -135,7 +150,7 @@ void SettingsPage::showCatalogue(const qm03::Catalogue& catalogue) {
         }
         const auto cell = [&cells](SettingsColumn c) -> const std::string& { return qm03::cell(cells, c); };
         table_->item(row, column(SettingsColumn::Description))
-            ->setToolTip(text(qm03::descriptionTooltip(cell(SettingsColumn::Address))));
+            ->setToolTip(withLineFeeds(text(qm03::descriptionTooltip(cell(SettingsColumn::Address)))));
         const QString valueTip = text(
             qm03::valueTooltip(cell(SettingsColumn::Min), cell(SettingsColumn::Max), cell(SettingsColumn::Default)));
         table_->item(row, column(SettingsColumn::Value))->setToolTip(valueTip);

@@ -11,14 +11,15 @@ struct UnitFormat {
     double scale;
     std::string_view mask;
     std::string_view shown;
+    i64 example;  // a raw value for the refusal hint, 0 when the unit is not scaled
 };
 
 // Tested in this order; the last row stands for every other unit text.
 constexpr UnitFormat unitFormats[] = {
-    {"mV", 0.001, "0.000", " [V]"}, {"mA", 0.001, "0.000", " [A]"}, {"W", 1.0, "0", " [W]"},
-    {"0,1°C", 0.1, "0.0", " [°C]"}, {"0,1Hz", 1.5, "0.0", " [RPM]"}, {"ms", 1.0, "0", " [ms]"},
-    {"s", 1.0, "0", " [s]"},        {"min", 1.0, "0", " [min]"},     {"Ah", 1.0, "0", " [Ah]"},
-    {{}, 1.0, "0", " [-]"},
+    {"mV", 0.001, "0.000", " [V]", 14400}, {"mA", 0.001, "0.000", " [A]", 10000}, {"W", 1.0, "0", " [W]", 0},
+    {"0,1°C", 0.1, "0.0", " [°C]", 250},   {"0,1Hz", 1.5, "0.0", " [RPM]", 100},  {"ms", 1.0, "0", " [ms]", 0},
+    {"s", 1.0, "0", " [s]", 0},            {"min", 1.0, "0", " [min]", 0},        {"Ah", 1.0, "0", " [Ah]", 0},
+    {{}, 1.0, "0", " [-]", 0},
 };
 
 const UnitFormat& unitFormat(std::string_view unit) {
@@ -69,6 +70,24 @@ std::optional<i64> settingValueFromText(std::string_view text) {
     }
     if (value > 65535) return std::nullopt;
     return value;
+}
+
+std::string refusedValueHint(std::string_view unit, std::string_view defaultCell) {
+    std::string hint = "Only whole raw numbers from 0 to 65535 are accepted";
+    const UnitFormat& format = unitFormat(unit);
+    if (format.example == 0) return hint + ".";
+
+    // A default of 0 would show no scale at all.
+    const std::optional<i64> fallback = settingValueFromText(defaultCell);
+    const i64 raw = fallback.value_or(0) != 0 ? *fallback : format.example;
+    std::string real = formatMask(static_cast<double>(raw) * format.scale, format.mask);
+    if (real.find('.') != std::string::npos) {
+        real.erase(real.find_last_not_of('0') + 1);
+        if (real.ends_with('.')) real.pop_back();
+    }
+    // " [V]" without its brackets.
+    const std::string_view shown = format.shown.substr(2, format.shown.size() - 3);
+    return hint + ", such as " + decimalText(raw) + " for " + real + " " + std::string(shown) + ".";
 }
 
 std::string valueTooltip(std::string_view min, std::string_view max, std::string_view defaultValue) {

@@ -2,11 +2,15 @@
 // editing a Value cell as a user does, and the read and write steps with what they
 // send, the progress they show and the marks they leave.
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 
 #include "app/menu_bar.h"
@@ -28,8 +32,8 @@ std::vector<qm03::i64> pendingRequest(const qm03::ConverterRecord& r) {
     return {r.TrameBufferEmission.begin(), r.TrameBufferEmission.begin() + r.TrameBufferEmissionSize};
 }
 
-// Clicks a row, types into the Value editor that opens and presses Return.
-QString typeIntoValue(MainWindow& w, int row, int column, const QString& keys) {
+// Clicks a row and returns the Value editor that opens.
+QLineEdit* openValueEditor(MainWindow& w, int row, int column) {
     auto* table = w.findChild<QTableWidget*>(QStringLiteral("settingsTable"));
     table->scrollToItem(table->item(row, column));
     const QRect cell = table->visualItemRect(table->item(row, column));
@@ -38,6 +42,12 @@ QString typeIntoValue(MainWindow& w, int row, int column, const QString& keys) {
     for (QLineEdit* open : table->viewport()->findChildren<QLineEdit*>(QStringLiteral("settingValueEditor"))) {
         if (open->isVisible()) editor = open;
     }
+    return editor;
+}
+
+// Clicks a row, types into the Value editor that opens and presses Return.
+QString typeIntoValue(MainWindow& w, int row, int column, const QString& keys) {
+    QLineEdit* editor = openValueEditor(w, row, column);
     if (!editor) return QStringLiteral("<no editor>");
     editor->clear();
     QTest::keyClicks(editor, keys);
@@ -68,7 +78,9 @@ class SettingsTest : public QObject {
 private slots:
     void builtInCatalogueFillsTheTable();
     void catalogueFilesFromTheResourcesFolder();
+    void batteryVoltageTooltipsShowFourLines();
     void valueEditorTakesOnlyWholeNumbersUpTo65535();
+    void aRefusedKeyShowsWhatIsAcceptedAtTheCell();
     void anEditMarksTheRowPendingOnce();
     void readSequenceRequestsEveryAddressThenRedraws();
     void writeSequenceWritesThenReadsBackThenMarksRefusals();
@@ -98,8 +110,6 @@ void SettingsTest::builtInCatalogueFillsTheTable() {
         const bool batteryVoltage = row >= abs12VRow && row <= abs12VRow + 3;  // addresses 41, 42, 44, 45
         QCOMPARE(table->item(row, 2)->toolTip() == QStringLiteral("edit value"), !batteryVoltage);
     }
-    QCOMPARE(table->item(abs12VRow, 2)->toolTip(),
-             QStringLiteral("Absorbtion voltage in 12V mode : \rDefault/Gel: 14.30V\rLead Acid/AGM1: 14.40V\rAGM2: 14.40V"));
     QCOMPARE(table->item(abs12VRow, 7)->toolTip(), QStringLiteral("range 0 to 32988, default 14300"));
     QVERIFY(table->item(abs12VRow, 7)->textAlignment() & Qt::AlignRight);
     QVERIFY(h.messages.texts.isEmpty());
@@ -127,6 +137,38 @@ void SettingsTest::catalogueFilesFromTheResourcesFolder() {
     QCOMPARE(h.window.settingsPage().rowCount(), 22);
 }
 
+void SettingsTest::batteryVoltageTooltipsShowFourLines() {
+    WindowHarness h;
+    auto* table = h.window.findChild<QTableWidget*>(QStringLiteral("settingsTable"));
+    const QStringList expected[] = {
+        {"Absorbtion voltage in 12V mode : ", "Default/Gel: 14.30V", "Lead Acid/AGM1: 14.40V", "AGM2: 14.40V"},
+        {"Absorbtion voltage in 24V mode : ", "Default/Gel: 28.60V", "Lead Acid/AGM1: 28.80V", "AGM2: 28.80V"},
+        {"Floating voltage in 12V mode : ", "Default/Gel: 13.80V", "Lead Acid/AGM1: 13.45V", "AGM2: 13.50V"},
+        {"Floating voltage in 24V mode : ", "Default/Gel: 27.60V", "Lead Acid/AGM1: 26.90V", "AGM2: 27.00V"},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const QString tip = table->item(abs12VRow + i, 2)->toolTip();
+        QCOMPARE(tip.split(QLatin1Char('\n')), expected[i]);
+        // Plain text, where a line feed is a line break.
+        QVERIFY(!Qt::mightBeRichText(tip));
+
+        // As drawn: four lines high, where a carriage return would give one.
+        h.window.show();
+        QToolTip::showText(h.window.mapToGlobal(QPoint(10, 10)), tip, &h.window);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QLabel* label = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->inherits("QTipLabel") && top->isVisible()) label = qobject_cast<QLabel*>(top);
+        }
+        QVERIFY(label);
+        QCOMPARE(label->text(), tip);
+        const int lineHeight = label->fontMetrics().lineSpacing();
+        QVERIFY2(label->sizeHint().height() >= 4 * lineHeight && label->sizeHint().height() < 5 * lineHeight,
+                 qPrintable(QStringLiteral("%1 for lines of %2").arg(label->sizeHint().height()).arg(lineHeight)));
+        QToolTip::hideText();
+    }
+}
+
 void SettingsTest::valueEditorTakesOnlyWholeNumbersUpTo65535() {
     ShownWindow h;
     const struct {
@@ -143,6 +185,53 @@ void SettingsTest::valueEditorTakesOnlyWholeNumbersUpTo65535() {
     // An editor left empty changes nothing.
     QCOMPARE(typeIntoValue(h.window, abs12VRow, 7, QStringLiteral("x")), QString());
     QCOMPARE(h.page().cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("6553"));
+}
+
+void SettingsTest::aRefusedKeyShowsWhatIsAcceptedAtTheCell() {
+    ShownWindow h;
+    const int maxTemperatureRow = 20;  // 0,1°C, default 800
+    const int serialRow = 0;           // "-"
+    const struct {
+        int row;
+        const char* keys;  // the last key is refused
+        const char* kept;
+        const char* hint;
+    } cases[] = {
+        {abs12VRow, "14.", "14", "Only whole raw numbers from 0 to 65535 are accepted, such as 14300 for 14.3 V."},
+        {abs12VRow, "70000", "7000", "Only whole raw numbers from 0 to 65535 are accepted, such as 14300 for 14.3 V."},
+        {maxTemperatureRow, "-", "", "Only whole raw numbers from 0 to 65535 are accepted, such as 800 for 80 °C."},
+        {serialRow, "4a", "4", "Only whole raw numbers from 0 to 65535 are accepted."},
+    };
+    for (const auto& c : cases) {
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QLineEdit* editor = openValueEditor(h.window, c.row, 7);
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, QString::fromLatin1(c.keys));
+        QCOMPARE(editor->text(), QString::fromLatin1(c.kept));
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), QString::fromUtf8(c.hint));
+        // At the cell: beside the editor (Qt moves it to fit the screen).
+        QWidget* tip = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->inherits("QTipLabel") && top->isVisible()) tip = top;
+        }
+        QVERIFY(tip);
+        const QRect cell(editor->mapToGlobal(QPoint(0, 0)), editor->size());
+        QVERIFY2(tip->geometry().adjusted(-30, -30, 30, 30).intersects(cell),
+                 qPrintable(QStringLiteral("tip at %1,%2, editor at %3,%4")
+                                .arg(tip->x()).arg(tip->y()).arg(cell.x()).arg(cell.y())));
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+
+    // Accepted keys show nothing; the digits typed after a refused "." are the user's to keep.
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QCOMPARE(typeIntoValue(h.window, abs12VRow, 7, QStringLiteral("14400")), QStringLiteral("14400"));
+    QVERIFY(!QToolTip::isVisible());
+    QCOMPARE(typeIntoValue(h.window, abs12VRow, 7, QStringLiteral("14.4")), QStringLiteral("144"));
+    QCOMPARE(h.page().cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("144"));
 }
 
 void SettingsTest::anEditMarksTheRowPendingOnce() {

@@ -82,6 +82,42 @@ TEST(SettingsValues, ValueTooltip) {
     EXPECT_EQ(valueTooltip("", "", ""), "");
 }
 
+TEST(SettingsValues, RefusedValueHintByUnitAndDefault) {
+    const std::string range = "Only whole raw numbers from 0 to 65535 are accepted";
+    const struct {
+        const char* unit;
+        const char* defaultCell;
+        std::string hint;
+    } cases[] = {
+        {"mV", "14300", range + ", such as 14300 for 14.3 V."},
+        {"mV", "14000", range + ", such as 14000 for 14 V."},
+        {"mV", "65535", range + ", such as 65535 for 65.535 V."},
+        {"mV", "1", range + ", such as 1 for 0.001 V."},
+        {"mV", "", range + ", such as 14400 for 14.4 V."},
+        {"mV", "0", range + ", such as 14400 for 14.4 V."},
+        {"mV", "14.3", range + ", such as 14400 for 14.4 V."},
+        {"mV", "70000", range + ", such as 14400 for 14.4 V."},
+        {"mA", "40000", range + ", such as 40000 for 40 A."},
+        {"mA", "", range + ", such as 10000 for 10 A."},
+        {"0,1°C", "800", range + ", such as 800 for 80 °C."},
+        {"0,1°C", "805", range + ", such as 805 for 80.5 °C."},
+        {"0,1°C", "", range + ", such as 250 for 25 °C."},
+        {"0,1Hz", "33", range + ", such as 33 for 49.5 RPM."},
+        {"0,1Hz", "", range + ", such as 100 for 150 RPM."},
+        {"W", "600", range + "."},
+        {"ms", "120", range + "."},
+        {"s", "300", range + "."},
+        {"min", "360", range + "."},
+        {"Ah", "90", range + "."},
+        {"-", "5", range + "."},
+        {"", "", range + "."},
+        {"MV", "14300", range + "."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(refusedValueHint(c.unit, c.defaultCell), c.hint) << c.unit << " " << c.defaultCell;
+    }
+}
+
 TEST(PendingChanges, FirstEditOrderEachRowOnce) {
     PendingChanges pending;
     EXPECT_TRUE(pending.add(5));
