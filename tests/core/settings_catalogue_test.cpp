@@ -47,15 +47,46 @@ TEST(CatalogueParser, Cases) {
     EXPECT_FALSE(parseCatalogue("\xEF\xBB\xBF").has_value());
 }
 
-TEST(Catalogue, BuiltInHasItsRowsInDisplayOrder) {
-    const Catalogue& c = builtInCatalogue();
-    EXPECT_EQ(c.headings, row({"Adresse", "Nom", "Description", "Min", "Max", "Defaut", "Unité", "Value", "Real value"}));
-    ASSERT_EQ(c.rows.size(), 22u);
-    EXPECT_EQ(c.rows[0], row({"29", "SYS_NoEnsembleUS", "No de série du boitier", "0", "9999", "0", "-"}));
-    EXPECT_EQ(c.rows[8], row({"74", "CHA_SelectionMPPTHydroUS", "Selection du mode MPPT pour l'hydrogénérateur", "0", "3", "5", "-"}));
-    EXPECT_EQ(c.rows[12], row({"41", "CHA_VAbsCharge12VUS", "ABS Voltage 12V", "0", "32988", "14300", "mV"}));
-    EXPECT_EQ(c.rows[20], row({"62", "SYS_TemperatureMaxUS", "Max box internal temperature", "0", "1000", "800", "0,1°C"}));
-    EXPECT_EQ(c.rows[21], row({"98", "COM_protocoleRS485", "Selection du protocole RS485", "0", "2", "0", "-"}));
+// Every cell of every row, Value and Real value included: a single wrong cell fails.
+TEST(Catalogue, BuiltInWhole) {
+    const Catalogue expected{
+        {"Adresse", "Nom", "Description", "Min", "Max", "Defaut", "Unité", "Value", "Real value"},
+        {
+            {"29", "SYS_NoEnsembleUS", "No de série du boitier", "0", "9999", "0", "-", "", ""},
+            {"30", "SYS_NoFilleUS", "No de série carte fille", "0", "9999", "0", "-", "", ""},
+            {"31", "SYS_NoPuissanceUS", "No de série carte puissance", "0", "9999", "0", "-", "", ""},
+            {"33", "CHA_IChargeBattMaxUS", "Max output current", "0", "45000", "40000", "mA", "", ""},
+            {"37", "CHA_PChargeBattMaxUS", "Puissance maximale acceptable en sortie du chargeur en W", "0", "800",
+             "600", "W", "", ""},
+            {"34", "CHA_TEchSolaireMPPTUS", "Temps d'echantillonage du MPPT solaire en ms par pas de 40ms", "40",
+             "1000", "120", "ms", "", ""},
+            {"35", "CHA_IncrSolaireMPPTUS", "Valeur d'incrément de perturbation MPPT solaire", "0", "100", "5", "-",
+             "", ""},
+            {"36", "CHA_KPropSolaireMPPTUS", "Coefficient proportionnel de regulation MPPT solaire", "0", "65535", "0",
+             "-", "", ""},
+            {"74", "CHA_SelectionMPPTHydroUS", "Selection du mode MPPT pour l'hydrogénérateur", "0", "3", "5", "-", "",
+             ""},
+            {"75", "CHA_TEchHydroMPPTUS", "Temps d'echantillonage du MPPT hydro en ms par pas de 40ms", "40", "1000",
+             "120", "ms", "", ""},
+            {"76", "CHA_IncrHydroMPPTUS", "Valeur d'incrément de perturbation MPPT hydro", "0", "100", "5", "-", "",
+             ""},
+            {"77", "CHA_KPropHydroMPPTUS", "Coefficient proportionnel de regulation MPPT hydro", "0", "65535", "0", "-",
+             "", ""},
+            {"41", "CHA_VAbsCharge12VUS", "ABS Voltage 12V", "0", "32988", "14300", "mV", "", ""},
+            {"42", "CHA_VAbsCharge24VUS", "ABS Voltage 24V", "0", "32988", "28600", "mV", "", ""},
+            {"44", "CHA_VChargeFloat12VUS", "FLOAT Voltage 12V", "0", "32988", "13800", "mV", "", ""},
+            {"45", "CHA_VChargeFloat24VUS", "FLOAT Voltage 24V", "0", "32988", "27600", "mV", "", ""},
+            {"47", "CHA_VDecharge12VUS", "Reset-To-Abs Voltage 12V", "0", "32988", "12800", "mV", "", ""},
+            {"48", "CHA_VDecharge24VUS", "Reset-To-Abs Voltage 24V", "0", "32988", "25600", "mV", "", ""},
+            {"38", "CHA_TempsAbsUS", "ABS cycle duration", "0", "2000", "360", "min", "", ""},
+            {"70", "CHA_TempsResetUS", "Min Reset-To-Abs duration", "0", "1200", "300", "s", "", ""},
+            {"62", "SYS_TemperatureMaxUS", "Max box internal temperature", "0", "1000", "800", "0,1°C", "", ""},
+            {"98", "COM_protocoleRS485", "Selection du protocole RS485", "0", "2", "0", "-", "", ""},
+        }};
+    const Catalogue& actual = builtInCatalogue();
+    EXPECT_EQ(actual.headings, expected.headings);
+    ASSERT_EQ(actual.rows.size(), expected.rows.size());
+    for (std::size_t i = 0; i < expected.rows.size(); ++i) EXPECT_EQ(actual.rows[i], expected.rows[i]) << "row " << i;
 }
 
 TEST(Catalogue, DescriptionTooltips) {
