@@ -110,14 +110,14 @@ FirmwarePage::FirmwarePage(std::function<QString()> documentsFolder, QWidget* pa
     output_->setAttribute(Qt::WA_MacShowFocusRect, false);
     setTextAreaColours(output_, logTextColour, Qt::black);
 
-    path_ = place(new HexPathField([this](const QString& file) { takeDroppedFile(file); }, this), pathRect);
-    path_->setObjectName(QStringLiteral("firmwarePathField"));
-    path_->setReadOnly(true);
-    path_->setPlaceholderText(QStringLiteral("drop .hex file here"));
-    path_->setAlignment(Qt::AlignRight);
-    path_->setMaxLength(300);
-    setTextColour(path_, Qt::black, QPalette::Text);
-    setTextColour(path_, Qt::white, QPalette::Base);
+    pathField_ = place(new HexPathField([this](const QString& file) { takeDroppedFile(file); }, this), pathRect);
+    pathField_->setObjectName(QStringLiteral("firmwarePathField"));
+    pathField_->setReadOnly(true);
+    pathField_->setPlaceholderText(QStringLiteral("drop .hex file here"));
+    pathField_->setAlignment(Qt::AlignRight);
+    // No length limit: it would cut a long path on its way in, and nothing is typed here.
+    setTextColour(pathField_, Qt::black, QPalette::Text);
+    setTextColour(pathField_, Qt::white, QPalette::Base);
 
     connect(select_, &QPushButton::clicked, this, &FirmwarePage::selectFirmware);
     connect(program_, &QPushButton::clicked, this, &FirmwarePage::programPressed);
@@ -136,16 +136,20 @@ void FirmwarePage::selectFirmware() {
 
     const QString chosen = chooser_(request, window());
     // A cancelled dialog empties the field and leaves Program as it was.
-    path_->setText(chosen);
+    setFirmwarePath(chosen);
     if (!chosen.isEmpty()) program_->setEnabled(true);
 }
 
 void FirmwarePage::takeDroppedFile(const QString& path) {
-    path_->setText(path);
+    setFirmwarePath(path);
     program_->setEnabled(true);
 }
 
-QString FirmwarePage::firmwarePath() const { return path_->text(); }
+void FirmwarePage::setFirmwarePath(const QString& path) {
+    firmwarePath_ = path;
+    pathField_->setText(path);
+}
+
 bool FirmwarePage::programEnabled() const { return program_->isEnabledTo(this); }
 void FirmwarePage::pressSelect() { select_->click(); }
 void FirmwarePage::pressProgram() { program_->click(); }

@@ -44,7 +44,8 @@ public:
     // Tests put a stand-in for the modal dialog here.
     void setChooser(FirmwareChooser chooser) { chooser_ = std::move(chooser); }
 
-    QString firmwarePath() const;
+    // The file Program flashes: the last one chosen or dropped, whole.
+    QString firmwarePath() const { return firmwarePath_; }
     // Whether this page has enabled Program (the tab panel may still be disabled).
     bool programEnabled() const;
     // Presses the buttons as the user would (nothing happens while they are disabled).
@@ -70,6 +71,7 @@ private:
     // The dialog behind "Firmware Selection", and a drop on the path field.
     void selectFirmware();
     void takeDroppedFile(const QString& path);
+    void setFirmwarePath(const QString& path);
 
     std::function<QString()> documentsFolder_;
     FirmwareChooser chooser_ = chooseWithFileDialog;
@@ -77,7 +79,8 @@ private:
     QPushButton* program_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPlainTextEdit* output_ = nullptr;
-    QLineEdit* path_ = nullptr;
+    QLineEdit* pathField_ = nullptr;
+    QString firmwarePath_;
 };
 
 }  // namespace qm03app

@@ -61,6 +61,14 @@ bool dropOn(QLineEdit* field, QMimeData* data) {
     return accepted;
 }
 
+// A .hex file's path of exactly `length` characters, in folders of at most 100.
+QString hexPathOfLength(int length) {
+    QString path = QStringLiteral("/home/ann/qm03 v2");
+    while (path.size() < length - 4) path += (path.size() % 101 == 100) ? QLatin1Char('/') : QLatin1Char('x');
+    if (path.endsWith(QLatin1Char('/'))) path[path.size() - 1] = QLatin1Char('y');
+    return path + QStringLiteral(".hex");
+}
+
 // ---- Flashing ----
 
 // A programmer that prints one chunk per read and then exits, or keeps running.
@@ -155,6 +163,8 @@ private slots:
     void cancellingEmptiesTheFieldAndLeavesProgramAsItWas();
     void aDroppedHexFileFillsTheFieldAndOthersAreRefused();
     void theLastActionWins();
+    void aLongPathArrivesWholeInTheFieldAndInProgram_data();
+    void aLongPathArrivesWholeInTheFieldAndInProgram();
     void theFieldTakesNoTypingAndKeepsItsLook();
     void theProgressBarSitsInTheFreeBandAndIsHiddenAtStart();
     // Flashing
@@ -238,6 +248,38 @@ void FirmwareTest::theLastActionWins() {
     QCOMPARE(p.page.firmwarePath(), QStringLiteral("/home/ann/chosen.hex"));
 }
 
+void FirmwareTest::aLongPathArrivesWholeInTheFieldAndInProgram_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("dropped");
+    for (int length : {299, 300, 301, 1000, 4095}) {
+        for (bool dropped : {false, true}) {
+            QTest::addRow("%d %s", length, dropped ? "dropped" : "chosen") << length << dropped;
+        }
+    }
+}
+
+void FirmwareTest::aLongPathArrivesWholeInTheFieldAndInProgram() {
+    QFETCH(int, length);
+    QFETCH(bool, dropped);
+    const QString path = hexPathOfLength(length);
+    QCOMPARE(path.size(), length);
+
+    PageWithDialog p;
+    if (dropped) {
+        QVERIFY(dropOn(p.field(), filesData({path})));
+    } else {
+        p.answer = path;
+        p.page.pressSelect();
+    }
+    QCOMPARE(p.field()->text(), path);
+
+    // What the window hands to the run when Program is pressed.
+    QStringList flashed;
+    QObject::connect(&p.page, &FirmwarePage::programPressed, [&] { flashed << p.page.firmwarePath(); });
+    p.page.pressProgram();
+    QCOMPARE(flashed, QStringList({path}));
+}
+
 void FirmwareTest::theFieldTakesNoTypingAndKeepsItsLook() {
     PageWithDialog p;
     p.page.show();
@@ -248,7 +290,6 @@ void FirmwareTest::theFieldTakesNoTypingAndKeepsItsLook() {
     QCOMPARE(p.page.firmwarePath(), QString());
     QVERIFY(!p.page.programEnabled());
     QVERIFY(field->alignment() & Qt::AlignRight);
-    QCOMPARE(field->maxLength(), 300);
     QCOMPARE(field->placeholderText(), QStringLiteral("drop .hex file here"));
 }
 
