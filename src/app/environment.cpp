@@ -12,10 +12,11 @@ namespace qm03app {
 
 QueuedMessageBoxes::~QueuedMessageBoxes() { delete open_.data(); }
 
-void QueuedMessageBoxes::showMessage(const QString& text, const QString& detail, const QString& remedy) {
-    const auto sameText = [&text](const qm03engine::Notice& n) { return n.text == text; };
+void QueuedMessageBoxes::showMessage(const QString& text, const QString& detail, const QString& remedy,
+                                     QWidget* from) {
+    const auto sameText = [&text](const Waiting& w) { return w.notice.text == text; };
     if ((open_ && open_->text() == text) || std::any_of(waiting_.begin(), waiting_.end(), sameText)) return;
-    waiting_.push_back({text, detail, remedy});
+    waiting_.push_back({{text, detail, remedy}, from});
     if (open_ || scheduled_) return;
     scheduled_ = true;
     QTimer::singleShot(0, [this] {
@@ -26,10 +27,11 @@ void QueuedMessageBoxes::showMessage(const QString& text, const QString& detail,
 
 void QueuedMessageBoxes::showNext() {
     if (open_ || waiting_.empty()) return;
-    const qm03engine::Notice notice = waiting_.front();
+    const Waiting next = waiting_.front();
     waiting_.pop_front();
+    const qm03engine::Notice& notice = next.notice;
     open_ = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(), notice.text, QMessageBox::Ok,
-                            parent_);
+                            next.from ? next.from.data() : parent_.data());
     open_->setObjectName(QStringLiteral("messageBox"));
     if (!notice.detail.isEmpty()) open_->setDetailedText(notice.detail);
     if (!notice.remedy.isEmpty()) {

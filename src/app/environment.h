@@ -22,11 +22,13 @@ using qm03engine::PortDevice;
 using qm03engine::PortEnumerator;
 
 // Message boxes with fixed texts; `detail` is the system's reason, if any, and
-// `remedy` what the user can do about it, if anything is known.
+// `remedy` what the user can do about it, if anything is known. A box is centred on the
+// window its action came from (`from`), the main window when none is named.
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    virtual void showMessage(const QString& text, const QString& detail = {}, const QString& remedy = {}) = 0;
+    virtual void showMessage(const QString& text, const QString& detail = {}, const QString& remedy = {},
+                             QWidget* from = nullptr) = 0;
     void show(const qm03engine::Notice& notice) { showMessage(notice.text, notice.detail, notice.remedy); }
 };
 
@@ -44,15 +46,20 @@ public:
 class QueuedMessageBoxes : public MessageBoxes {
 public:
     ~QueuedMessageBoxes() override;
-    // The window boxes are centred on; none: the screen.
+    // The window boxes are centred on when their action names none.
     void setParent(QWidget* parent) { parent_ = parent; }
-    void showMessage(const QString& text, const QString& detail = {}, const QString& remedy = {}) override;
+    void showMessage(const QString& text, const QString& detail = {}, const QString& remedy = {},
+                     QWidget* from = nullptr) override;
 
 private:
+    struct Waiting {
+        qm03engine::Notice notice;
+        QPointer<QWidget> from;
+    };
     void showNext();
 
-    QWidget* parent_ = nullptr;
-    std::deque<qm03engine::Notice> waiting_;
+    QPointer<QWidget> parent_;
+    std::deque<Waiting> waiting_;
     QPointer<QMessageBox> open_;
     bool scheduled_ = false;
 };

@@ -5,6 +5,7 @@
 #include "app/app_info.h"
 #include "app/environment.h"
 #include "app/main_window.h"
+#include "engine/signal_watch.h"
 
 namespace {
 
@@ -60,6 +61,10 @@ int main(int argc, char* argv[]) {
     qm03app::SystemEnvironment system;
     qm03app::MainWindow window(system.environment(parser.values(portOption)));
     system.messages().setParent(&window);
+    // A signal to end the program counts as Close Anyway: a firmware run is interrupted
+    // as its guard would, never cut off.
+    qm03engine::SignalWatch signalWatch;
+    QObject::connect(&signalWatch, &qm03engine::SignalWatch::received, &window, &qm03app::MainWindow::closeAnyway);
     window.show();
     return QApplication::exec();
 }

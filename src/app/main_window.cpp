@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
@@ -297,9 +298,48 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 // Nothing is saved on closing.
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!closeAllowed_ && firmwareRun_->isProgramming()) {
+        event->ignore();
+        askBeforeClosing();
+        return;
+    }
     session_.shutDown();
     event->accept();
     QCoreApplication::exit(0);
+}
+
+void MainWindow::askBeforeClosing() {
+    if (closeQuestion_) {
+        closeQuestion_->raise();
+        return;
+    }
+    auto* question = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                     QStringLiteral("A firmware update is running. Closing now interrupts it and can "
+                                                    "leave the converter without working firmware."),
+                                     QMessageBox::NoButton, this);
+    question->setObjectName(QStringLiteral("closeDuringFlashQuestion"));
+    QPushButton* keep = question->addButton(QStringLiteral("Keep Running"), QMessageBox::RejectRole);
+    QPushButton* closeAnyway = question->addButton(QStringLiteral("Close Anyway"), QMessageBox::DestructiveRole);
+    question->setDefaultButton(keep);
+    question->setEscapeButton(keep);
+    connect(question, &QMessageBox::finished, this, [this, question, closeAnyway] {
+        question->deleteLater();
+        if (question->clickedButton() == closeAnyway) this->closeAnyway();
+    });
+    closeQuestion_ = question;
+    question->open();
+}
+
+void MainWindow::closeAnyway() {
+    closeAllowed_ = true;
+    if (closeQuestion_) closeQuestion_->deleteLater();
+    if (firmwareRun_->isProgramming()) {
+        // The programmer is stopped as the run's guard stops it; its last words end the run.
+        connect(firmwareRun_.get(), &FirmwareRun::verdict, this, &QWidget::close, Qt::SingleShotConnection);
+        firmwareRun_->interrupt();
+        return;
+    }
+    close();
 }
 
 QStringList MainWindow::portRows() const {

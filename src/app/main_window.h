@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -17,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QTabWidget;
 
@@ -45,6 +47,11 @@ public:
 
     explicit MainWindow(Environment environment, QWidget* parent = nullptr);
     ~MainWindow() override;
+
+    // Closes the window; a firmware run in progress is interrupted first, as its own
+    // guard would, and the window closes once the programmer has stopped. What the
+    // question's "Close Anyway" and SIGTERM, SIGINT and SIGHUP do.
+    void closeAnyway();
 
     Session& session() { return session_; }
     MainMenuBar& menus() { return *menus_; }
@@ -94,6 +101,8 @@ private:
     void linkSettled();
     // Connect is enabled while a port is selected, except during a firmware run.
     void enableConnect();
+    // Asks before a close would interrupt a firmware run.
+    void askBeforeClosing();
 
     Environment env_;
     Session session_;
@@ -122,6 +131,8 @@ private:
     std::unique_ptr<FirmwareRun> firmwareRun_;
     qm03engine::TrendRecorder trendRecorder_;
     std::unique_ptr<TrendsWindow> trends_;
+    QPointer<QMessageBox> closeQuestion_;
+    bool closeAllowed_ = false;
 };
 
 }  // namespace qm03app

@@ -256,6 +256,10 @@ void TrendsWindow::chooseLog() {
     if (!path.isEmpty()) openLog(path);
 }
 
+// Its boxes are centred on it while it is on screen; a log opened from the main window's
+// menu while it is closed gets the main window's.
+QWidget* TrendsWindow::ownBoxParent() { return isVisible() ? this : nullptr; }
+
 bool TrendsWindow::openLog(const QString& path) {
     qm03::LogReading reading = qm03::readStatusLogFile(QFile::encodeName(path).toStdString());
     const QString name = QFileInfo(path).fileName();
@@ -264,12 +268,12 @@ bool TrendsWindow::openLog(const QString& path) {
             env_.messages.showMessage(QStringLiteral("Unable to open the file %1: %2.\nCheck that it still exists and "
                                                      "that you may read it.")
                                           .arg(name, text(reading.problem)),
-                                      path);
+                                      path, {}, ownBoxParent());
             return false;
         case qm03::LogReadStatus::NotALog:
             env_.messages.showMessage(text(qm03::notALogText) + QStringLiteral("\n") + text(reading.problem) +
                                           QStringLiteral("\n") + text(qm03::notALogAdvice),
-                                      path);
+                                      path, {}, ownBoxParent());
             return false;
         case qm03::LogReadStatus::Read: break;
     }
@@ -308,7 +312,7 @@ bool TrendsWindow::exportPicture(const QString& path) {
     if (charts_->grab().save(target, "PNG")) return true;
     env_.messages.showMessage(
         QStringLiteral("Unable to save the picture %1.\nChoose a folder you can write to.").arg(QFileInfo(target).fileName()),
-        target);
+        target, {}, ownBoxParent());
     return false;
 }
 

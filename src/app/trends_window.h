@@ -86,6 +86,7 @@ private:
         QGraphicsLineItem* cursor = nullptr;
     };
 
+    QWidget* ownBoxParent();
     void buildControls();
     void buildChart(qm03::TrendChart which);
     void pointAdded();

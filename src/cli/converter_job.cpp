@@ -155,6 +155,8 @@ ConverterJob::ConverterJob(Options options, qm03::Catalogue catalogue, std::opti
                     .arg(deviceText()));
         } else if (state == ConnectionState::Connected && waits && answered_) {
             say(QStringLiteral("qm03: %1 is back.").arg(deviceText()));
+            // Another converter may have been plugged in: its identity is asked anew.
+            if (options_.command == Command::Monitor) requestIdentity();
         }
     });
 }
@@ -277,12 +279,16 @@ void ConverterJob::info() {
 
 // ---- monitor and record ----
 
-void ConverterJob::monitor() {
-    // The identity, for the status lines; nothing waits for it.
+// The identity, for the status lines; nothing waits for it.
+void ConverterJob::requestIdentity() {
     qm03::lectureEEPROM(session_->record(), serialNumberAddress);
     QTimer::singleShot(requestPeriodMs, this, [this] {
         if (!finished_) qm03::lectureEEPROM(session_->record(), firmwareVersionAddress);
     });
+}
+
+void ConverterJob::monitor() {
+    requestIdentity();
     if (options_.csv) print(qText(qm03::csvHeaderLine(rowNames(), session_->factoryMode())));
     auto lines = std::make_shared<std::int64_t>(0);
     ticker_.disconnect();

@@ -51,6 +51,7 @@ private:
     // ---- The commands, from the first data frame on ----
     void info();
     void monitor();
+    void requestIdentity();
     void record();
     void readSettings(std::function<void()> then);
     void printSettings();

@@ -9,7 +9,7 @@
 #include "cli/cli_options.h"
 #include "cli/converter_job.h"
 #include "cli/port_names.h"
-#include "cli/signal_watch.h"
+#include "engine/signal_watch.h"
 #include "engine/settings_editor.h"
 
 namespace {
@@ -76,8 +76,8 @@ int main(int argc, char* argv[]) {
     }
 
     ConverterJob job(options, std::get<qm03::Catalogue>(std::move(catalogue)), std::move(file));
-    SignalWatch signalWatch;
-    QObject::connect(&signalWatch, &SignalWatch::received, &job, &ConverterJob::signalled);
+    qm03engine::SignalWatch signalWatch;
+    QObject::connect(&signalWatch, &qm03engine::SignalWatch::received, &job, &ConverterJob::signalled);
     QTimer::singleShot(0, &job, [&job] { job.start([](ExitCode code) { QCoreApplication::exit(static_cast<int>(code)); }); });
     return QCoreApplication::exec();
 }

@@ -85,6 +85,11 @@ public:
 
     Phase phase() const { return phase_; }
     bool isRunning() const { return phase_ != Phase::Idle; }
+    // The programmer has, or is about to have, the converter: stopping now can leave it
+    // without working firmware.
+    bool isProgramming() const {
+        return phase_ == Phase::Releasing || phase_ == Phase::Programming || phase_ == Phase::Stopping;
+    }
     bool isPolling() const { return pollTimer_.isActive(); }
     // The last run's command and end, for the tests and the command line.
     const qm03::ProgrammerCommand& lastCommand() const { return command_; }

@@ -12,10 +12,14 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QMessageBox>
 #include <QtTest>
+
+#include <csignal>
 
 #include "app/firmware_page.h"
 #include "engine/firmware_run.h"
+#include "engine/signal_watch.h"
 #include "harness.h"
 
 using namespace qm03app;
@@ -175,6 +179,8 @@ private slots:
     void aTimeoutEndsTheRunAndTheProgrammerIsStoppedBeforeTheReconnection();
     void aMissingProgrammerIsSaidInPlainWords();
     void anInterruptedRunStopsTheProgrammerAndGivesThePortBack();
+    void closingDuringARunAsksFirst_data();
+    void closingDuringARunAsksFirst();
     void theOutputGoesAtTheEndWhateverTheCaretAndIsScrolledTo();
 };
 
@@ -490,6 +496,62 @@ void FirmwareTest::anInterruptedRunStopsTheProgrammerAndGivesThePortBack() {
     QVERIFY2(f.page().outputText().endsWith(
                  QStringLiteral("The firmware was not written. The programmer's messages above tell why.\n")),
              qPrintable(f.page().outputText()));
+}
+
+void FirmwareTest::closingDuringARunAsksFirst_data() {
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QString>("answer");  // a button of the question, or the signal sent
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("no run") << false << QString() << true;
+    QTest::newRow("Keep Running") << true << QStringLiteral("Keep Running") << false;
+    QTest::newRow("Close Anyway") << true << QStringLiteral("Close Anyway") << true;
+    QTest::newRow("SIGTERM") << true << QStringLiteral("SIGTERM") << true;
+}
+
+void FirmwareTest::closingDuringARunAsksFirst() {
+    QFETCH(bool, running);
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+    FlashingWindow f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    f.connect();
+    // The program's own handling of SIGTERM, as main() sets it up.
+    qm03engine::SignalWatch signalWatch;
+    QObject::connect(&signalWatch, &qm03engine::SignalWatch::received, &f.window, &MainWindow::closeAnyway);
+    if (running) {
+        f.script({"avrdude: writing 1000 bytes flash ...\n"}, false);
+        f.window.firmwareRun().start(QStringLiteral("/home/ann/fw.hex"));
+        QTRY_VERIFY_WITH_TIMEOUT(f.window.firmwareRun().isPolling(), runTimeout);
+    }
+
+    if (answer == QStringLiteral("SIGTERM")) {
+        ::raise(SIGTERM);
+    } else {
+        f.window.close();
+    }
+    if (running && answer != QStringLiteral("SIGTERM")) {
+        QMessageBox* question = nullptr;
+        QTRY_VERIFY((question = f.window.findChild<QMessageBox*>(QStringLiteral("closeDuringFlashQuestion"))));
+        QCOMPARE(question->text(), QStringLiteral("A firmware update is running. Closing now interrupts it and can "
+                                                  "leave the converter without working firmware."));
+        QCOMPARE(question->defaultButton()->text(), QStringLiteral("Keep Running"));
+        QVERIFY(f.window.isVisible());
+        for (QAbstractButton* button : question->buttons()) {
+            if (button->text() == answer) button->click();
+        }
+    }
+
+    if (closes) {
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window.isVisible(), runTimeout);
+    } else {
+        QTRY_VERIFY(!f.window.findChild<QMessageBox*>(QStringLiteral("closeDuringFlashQuestion")));
+        QVERIFY(f.window.isVisible());
+        QVERIFY(f.window.firmwareRun().isPolling());
+    }
+    // A run is never cut off: it was stopped as its guard stops it, or it goes on.
+    QCOMPARE(f.log.calls.contains(QStringLiteral("terminate")), running && closes);
+    if (running && closes) QVERIFY(f.window.firmwareRun().lastStopped());
 }
 
 void FirmwareTest::theOutputGoesAtTheEndWhateverTheCaretAndIsScrolledTo() {

@@ -211,12 +211,16 @@ void TrendsTest::aFileThatIsNoLogGetsOneMessage() {
     TrendsHarness h;
     const QString log = writeFile(dir, QStringLiteral("2024_03_07_LogNorvane_COM0.csv"), nightLog());
     QVERIFY(h.trends.openLog(log));
+    // openLog() showed the window: its boxes are centred on it.
+    QVERIFY(h.trends.isVisible());
     for (const Case& c : cases) {
         h.messages.texts.clear();
         h.messages.details.clear();
+        h.messages.from.clear();
         QVERIFY(!h.trends.openLog(c.path));
         QCOMPARE(h.messages.texts, QStringList{c.message});
         QCOMPARE(h.messages.details, QStringList{c.path});
+        QCOMPARE(h.messages.from, QList<QWidget*>{&h.trends});
         // The log on show stays.
         QCOMPARE(h.trends.source(), TrendsWindow::Source::Log);
         QCOMPARE(h.trends.summaryText(), QStringLiteral("2024_03_07_LogNorvane_COM0.csv: 5 lines read, 1 line skipped"));

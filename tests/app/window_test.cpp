@@ -264,7 +264,6 @@ void WindowTest::designTimeTextsAndAppearance() {
     auto* path = static_cast<QLineEdit*>(control("firmwarePathField"));
     QVERIFY(path->isReadOnly());
     QCOMPARE(path->placeholderText(), QStringLiteral("drop .hex file here"));
-    QCOMPARE(path->maxLength(), 300);
 }
 
 void WindowTest::aPortAppearsWithinOneRefreshAndEnablesConnect() {

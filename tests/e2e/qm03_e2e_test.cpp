@@ -620,8 +620,6 @@ void Qm03E2eTest::monitorWaitsForAVanishedConverter() {
         20000));
     const QJsonObject last = parsed(monitor->outLines().last());
     QCOMPARE(withoutIdentity(last), withoutIdentity(status));
-    QEXPECT_FAIL("", "monitor asks for the serial number and firmware version only once, not after the converter is back",
-                 Continue);
     QCOMPARE(last, status);
 
     monitor->signal(SIGINT);

@@ -24,13 +24,12 @@ public:
     QStringList texts;
     QStringList details;
     QStringList remedies;
-    // Runs while the box is "open", as timer ticks run inside a modal box's loop.
-    std::function<void()> whileOpen;
-    void showMessage(const QString& text, const QString& detail, const QString& remedy) override {
+    QList<QWidget*> from;
+    void showMessage(const QString& text, const QString& detail, const QString& remedy, QWidget* parent) override {
         texts << text;
         details << detail;
         remedies << remedy;
-        if (whileOpen) std::exchange(whileOpen, nullptr)();
+        from << parent;
     }
 };
 

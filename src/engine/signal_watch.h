@@ -7,7 +7,7 @@
 
 class QSocketNotifier;
 
-namespace qm03cli {
+namespace qm03engine {
 
 class SignalWatch : public QObject {
     Q_OBJECT
@@ -22,4 +22,4 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 };
 
-}  // namespace qm03cli
+}  // namespace qm03engine

@@ -1,4 +1,4 @@
-#include "cli/signal_watch.h"
+#include "engine/signal_watch.h"
 
 #include <QSocketNotifier>
 
@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace qm03cli {
+namespace qm03engine {
 
 namespace {
 
@@ -51,4 +51,4 @@ SignalWatch::~SignalWatch() {
     pipeEnds[0] = pipeEnds[1] = -1;
 }
 
-}  // namespace qm03cli
+}  // namespace qm03engine
