@@ -115,9 +115,9 @@ void MainWindow::buildTopStrip() {
     connect_->setEnabled(false);
     connect_->setDefault(true);
 
-    record_ = placed(new QCheckBox(QStringLiteral("Record"), content_), recordRect, QStringLiteral("recordBox"));
-    record_->setEnabled(false);
-    record_->setToolTip(QStringLiteral("Log the status at 1Hz in folder \\My Documents"));
+    recordBox_ = placed(new QCheckBox(QStringLiteral("Record"), content_), recordRect, QStringLiteral("recordBox"));
+    recordBox_->setEnabled(false);
+    recordBox_->setToolTip(QStringLiteral("Log the status at 1Hz in folder \\My Documents"));
 
     firmware_ = placed(makeLabel(content_, QStringLiteral("firmware version"), {}), firmwareRect,
                        QStringLiteral("firmwareLabel"));
@@ -186,11 +186,11 @@ void MainWindow::wireUp() {
     connect(settingsPage_, &SettingsPage::readPressed, editor, &SettingsEditor::startRead);
     connect(settingsPage_, &SettingsPage::writePressed, editor, &SettingsEditor::startWrite);
     connect(settingsPage_, &SettingsPage::valueEdited, editor, &SettingsEditor::type);
-    connect(menus_->FileSaveSettings, &QAction::triggered, settingsFiles_, &SettingsFiles::saveSettings);
-    connect(menus_->FileLoadSettings, &QAction::triggered, settingsFiles_, &SettingsFiles::loadSettings);
-    connect(menus_->FileCompareSettings, &QAction::triggered, settingsFiles_, &SettingsFiles::compareWithFile);
-    connect(menus_->ViewTrends, &QAction::triggered, this, [this] { trends().showAndRaise(); });
-    connect(menus_->FileOpenLog, &QAction::triggered, this, [this] { trends().chooseLog(); });
+    connect(menus_->saveSettingsAction, &QAction::triggered, settingsFiles_, &SettingsFiles::saveSettings);
+    connect(menus_->loadSettingsAction, &QAction::triggered, settingsFiles_, &SettingsFiles::loadSettings);
+    connect(menus_->compareSettingsAction, &QAction::triggered, settingsFiles_, &SettingsFiles::compareWithFile);
+    connect(menus_->trendsAction, &QAction::triggered, this, [this] { trends().showAndRaise(); });
+    connect(menus_->openLogAction, &QAction::triggered, this, [this] { trends().chooseLog(); });
 
     firmwareRun_ = std::make_unique<FirmwareRun>(session_, env_.resources);
     // A firmware update may reset the settings: they are saved before every run.
@@ -207,7 +207,7 @@ void MainWindow::wireUp() {
         enableConnect();
     });
     connect(connect_, &QPushButton::clicked, &session_, &Session::toggleConnection);
-    connect(record_, &QCheckBox::toggled, &session_, &Session::setRecording);
+    connect(recordBox_, &QCheckBox::toggled, &session_, &Session::setRecording);
     connect(tabs_, &QTabWidget::currentChanged, this,
             [this](int index) { session_.setFrameLogShown(index == static_cast<int>(PageIndex::RawData)); });
 }
@@ -216,7 +216,9 @@ void MainWindow::showPortList(const QStringList& rows, int selected) {
     {
         // One selection change for the whole rebuild, not one per row added or removed.
         const QSignalBlocker quiet(portPopup_);
-        if (portRows() != rows) {
+        QStringList shown;
+        for (int i = 0; i < portPopup_->count(); ++i) shown << portPopup_->itemText(i);
+        if (shown != rows) {
             portPopup_->clear();
             portPopup_->addItems(rows);
         }
@@ -233,7 +235,7 @@ void MainWindow::showState(ConnectionState state) {
     connect_->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
     enableConnect();
     portPopup_->setEnabled(!connected);
-    record_->setEnabled(connected);
+    recordBox_->setEnabled(connected);
     baudRate_->setToolTip(state == ConnectionState::WaitingForDevice
                               ? QStringLiteral("The converter's serial device %1 is gone: the adapter was unplugged "
                                                "or the converter switched off. The link comes back by itself when it "
@@ -341,27 +343,5 @@ void MainWindow::closeAnyway() {
     }
     close();
 }
-
-QStringList MainWindow::portRows() const {
-    QStringList rows;
-    for (int i = 0; i < portPopup_->count(); ++i) rows << portPopup_->itemText(i);
-    return rows;
-}
-
-int MainWindow::selectedPortRow() const { return portPopup_->currentIndex(); }
-bool MainWindow::portListEnabled() const { return portPopup_->isEnabled(); }
-bool MainWindow::connectEnabled() const { return connect_->isEnabled(); }
-QString MainWindow::connectCaption() const { return connect_->text(); }
-void MainWindow::pressConnect() { connect_->click(); }
-bool MainWindow::recordEnabled() const { return record_->isEnabled(); }
-bool MainWindow::recordTicked() const { return record_->isChecked(); }
-void MainWindow::setRecordTicked(bool ticked) { record_->setChecked(ticked); }
-bool MainWindow::pagesEnabled() const { return tabs_->isEnabled(); }
-MainWindow::PageIndex MainWindow::currentPage() const { return static_cast<PageIndex>(tabs_->currentIndex()); }
-void MainWindow::selectPage(PageIndex page) { tabs_->setCurrentIndex(static_cast<int>(page)); }
-bool MainWindow::busyShown() const { return !busy_->isHidden(); }
-QString MainWindow::baudRateText() const { return baudRate_->text(); }
-QString MainWindow::firmwareText() const { return firmware_->text(); }
-QString MainWindow::serialText() const { return serial_->text(); }
 
 }  // namespace qm03app

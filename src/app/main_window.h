@@ -65,24 +65,6 @@ public:
     // A window of its own, shown from the View menu; made the first time it is needed.
     TrendsWindow& trends();
 
-    // ---- The top strip and the tab panel, as the user sees and uses them ----
-    QStringList portRows() const;
-    int selectedPortRow() const;
-    bool portListEnabled() const;
-    bool connectEnabled() const;
-    QString connectCaption() const;
-    void pressConnect();
-    bool recordEnabled() const;
-    bool recordTicked() const;
-    void setRecordTicked(bool ticked);
-    bool pagesEnabled() const;
-    PageIndex currentPage() const;
-    void selectPage(PageIndex page);
-    bool busyShown() const;
-    QString baudRateText() const;
-    QString firmwareText() const;
-    QString serialText() const;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -112,7 +94,7 @@ private:
     QLabel* picture_ = nullptr;
     QComboBox* portPopup_ = nullptr;
     QPushButton* connect_ = nullptr;
-    QCheckBox* record_ = nullptr;
+    QCheckBox* recordBox_ = nullptr;
     QLabel* firmware_ = nullptr;
     QLabel* serial_ = nullptr;
     QLabel* driverLink_ = nullptr;

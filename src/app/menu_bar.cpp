@@ -74,37 +74,37 @@ MainMenuBar::MainMenuBar(QMainWindow& window) : QObject(&window) {
     QMenuBar* bar = window.menuBar();
 
     QMenu* fileMenu = bar->addMenu(tr("&File"));
-    FileSaveSettings = fileMenu->addAction(QString());
+    saveSettingsAction = fileMenu->addAction(QString());
     offerSave(false);
-    FileLoadSettings = fileMenu->addAction(tr("&Load Settings…"));
-    FileCompareSettings = fileMenu->addAction(tr("Co&mpare with File…"));
+    loadSettingsAction = fileMenu->addAction(tr("&Load Settings…"));
+    compareSettingsAction = fileMenu->addAction(tr("Co&mpare with File…"));
     fileMenu->addSeparator();
-    FileOpenLog = fileMenu->addAction(tr("Open &Log…"));
-    FileOpenLog->setShortcut(QKeySequence::Open);
+    openLogAction = fileMenu->addAction(tr("Open &Log…"));
+    openLogAction->setShortcut(QKeySequence::Open);
     fileMenu->addSeparator();
-    FileQuit = fileMenu->addAction(tr("&Quit"));
-    FileQuit->setShortcut(QKeySequence::Quit);
-    FileQuit->setMenuRole(QAction::QuitRole);
-    connect(FileQuit, &QAction::triggered, &window, &QWidget::close);
+    quitAction = fileMenu->addAction(tr("&Quit"));
+    quitAction->setShortcut(QKeySequence::Quit);
+    quitAction->setMenuRole(QAction::QuitRole);
+    connect(quitAction, &QAction::triggered, &window, &QWidget::close);
 
     QMenu* editMenu = bar->addMenu(tr("&Edit"));
-    EditUndo = addEditItem(editMenu, tr("&Undo"), EditCommand::Undo);
-    EditUndo->setShortcut(QKeySequence::Undo);
+    undoAction = addEditItem(editMenu, tr("&Undo"), EditCommand::Undo);
+    undoAction->setShortcut(QKeySequence::Undo);
     editMenu->addSeparator();
-    EditCut = addEditItem(editMenu, tr("Cu&t"), EditCommand::Cut);
-    EditCut->setShortcut(QKeySequence::Cut);
-    EditCopy = addEditItem(editMenu, tr("&Copy"), EditCommand::Copy);
-    EditCopy->setShortcut(QKeySequence::Copy);
-    EditPaste = addEditItem(editMenu, tr("&Paste"), EditCommand::Paste);
-    EditPaste->setShortcut(QKeySequence::Paste);
-    EditClear = addEditItem(editMenu, tr("&Delete"), EditCommand::Delete);
+    cutAction = addEditItem(editMenu, tr("Cu&t"), EditCommand::Cut);
+    cutAction->setShortcut(QKeySequence::Cut);
+    copyAction = addEditItem(editMenu, tr("&Copy"), EditCommand::Copy);
+    copyAction->setShortcut(QKeySequence::Copy);
+    pasteAction = addEditItem(editMenu, tr("&Paste"), EditCommand::Paste);
+    pasteAction->setShortcut(QKeySequence::Paste);
+    deleteAction = addEditItem(editMenu, tr("&Delete"), EditCommand::Delete);
     editMenu->addSeparator();
-    EditSelectAll = addEditItem(editMenu, tr("Select &All"), EditCommand::SelectAll);
-    EditSelectAll->setShortcut(QKeySequence::SelectAll);
+    selectAllAction = addEditItem(editMenu, tr("Select &All"), EditCommand::SelectAll);
+    selectAllAction->setShortcut(QKeySequence::SelectAll);
 
     QMenu* viewMenu = bar->addMenu(tr("&View"));
-    ViewTrends = viewMenu->addAction(tr("&Trends…"));
-    ViewTrends->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    trendsAction = viewMenu->addAction(tr("&Trends…"));
+    trendsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
 
     connect(editMenu, &QMenu::aboutToShow, this, &MainMenuBar::refreshEditItems);
     connect(qApp, &QApplication::focusChanged, this, &MainMenuBar::refreshEditItems);
@@ -112,8 +112,8 @@ MainMenuBar::MainMenuBar(QMainWindow& window) : QObject(&window) {
 }
 
 void MainMenuBar::offerSave(bool offered) {
-    FileSaveSettings->setEnabled(offered);
-    FileSaveSettings->setText(offered ? tr("&Save Settings…") : tr("&Save Settings (after a settings read)"));
+    saveSettingsAction->setEnabled(offered);
+    saveSettingsAction->setText(offered ? tr("&Save Settings…") : tr("&Save Settings (after a settings read)"));
 }
 
 QAction* MainMenuBar::addEditItem(QMenu* menu, const QString& text, EditCommand command) {
@@ -125,8 +125,8 @@ QAction* MainMenuBar::addEditItem(QMenu* menu, const QString& text, EditCommand 
 void MainMenuBar::refreshEditItems() {
     QWidget* focus = QApplication::focusWidget();
     const std::pair<QAction*, EditCommand> items[] = {
-        {EditUndo, EditCommand::Undo},   {EditCut, EditCommand::Cut},      {EditCopy, EditCommand::Copy},
-        {EditPaste, EditCommand::Paste}, {EditClear, EditCommand::Delete}, {EditSelectAll, EditCommand::SelectAll},
+        {undoAction, EditCommand::Undo},   {cutAction, EditCommand::Cut},      {copyAction, EditCommand::Copy},
+        {pasteAction, EditCommand::Paste}, {deleteAction, EditCommand::Delete}, {selectAllAction, EditCommand::SelectAll},
     };
     for (const auto& [action, command] : items) action->setEnabled(canDo(focus, command));
 }

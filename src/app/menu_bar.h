@@ -20,18 +20,18 @@ public:
     // Fills the window's menu bar; Quit closes the window.
     explicit MainMenuBar(QMainWindow& window);
 
-    QAction* FileSaveSettings = nullptr;
-    QAction* FileLoadSettings = nullptr;
-    QAction* FileCompareSettings = nullptr;
-    QAction* FileOpenLog = nullptr;
-    QAction* FileQuit = nullptr;
-    QAction* EditUndo = nullptr;
-    QAction* EditCut = nullptr;
-    QAction* EditCopy = nullptr;
-    QAction* EditPaste = nullptr;
-    QAction* EditClear = nullptr;
-    QAction* EditSelectAll = nullptr;
-    QAction* ViewTrends = nullptr;
+    QAction* saveSettingsAction = nullptr;
+    QAction* loadSettingsAction = nullptr;
+    QAction* compareSettingsAction = nullptr;
+    QAction* openLogAction = nullptr;
+    QAction* quitAction = nullptr;
+    QAction* undoAction = nullptr;
+    QAction* cutAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* pasteAction = nullptr;
+    QAction* deleteAction = nullptr;
+    QAction* selectAllAction = nullptr;
+    QAction* trendsAction = nullptr;
 
     // Save Settings is offered only once the table shows what the converter holds.
     void offerSave(bool offered);

@@ -26,6 +26,9 @@ RawDataPage::RawDataPage(QWidget* parent) : Page(parent) {
                         pausedNoteRect);
     pausedNote_->hide();
 
+    // A named child, so that tests can count its ticks.
+    copy_.setParent(this);
+    copy_.setObjectName(QStringLiteral("frameLogCopyTimer"));
     copy_.setInterval(copyPeriod);
     connect(&copy_, &QTimer::timeout, this, &RawDataPage::copyLog);
 }

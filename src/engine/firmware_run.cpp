@@ -67,6 +67,9 @@ FirmwareRun::FirmwareRun(Session& session, qm03::ResourcesFolder& resources, QOb
       system_(currentSystem()),
       makeChild_([] { return std::make_unique<QtChildProcess>(); }),
       decoder_(QStringDecoder::System) {
+    // A named child, so that tests can find it.
+    pollTimer_.setParent(this);
+    pollTimer_.setObjectName(QStringLiteral("pollTimer"));
     pollTimer_.setInterval(qm03::ProgrammerRun::pollPeriodMs);
     phaseTimer_.setSingleShot(true);
     phaseTimer_.setTimerType(Qt::PreciseTimer);

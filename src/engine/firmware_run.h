@@ -80,8 +80,6 @@ public:
     // later), and then the run as usual. Nothing when no programmer runs yet: a run
     // still releasing the port ends without starting it.
     void interrupt();
-    // One polling step, and the end of the run when it is over.
-    void pollTick();
 
     Phase phase() const { return phase_; }
     bool isRunning() const { return phase_ != Phase::Idle; }
@@ -90,7 +88,6 @@ public:
     bool isProgramming() const {
         return phase_ == Phase::Releasing || phase_ == Phase::Programming || phase_ == Phase::Stopping;
     }
-    bool isPolling() const { return pollTimer_.isActive(); }
     // The last run's command and end, for the tests and the command line.
     const qm03::ProgrammerCommand& lastCommand() const { return command_; }
     qm03::RunEnd lastEnd() const { return lastEnd_; }
@@ -106,6 +103,10 @@ signals:
     void verdict(const QString& line);
     // The port is back with the session (reconnected, or the connection failed).
     void runEnded();
+
+private slots:
+    // One polling step, and the end of the run when it is over.
+    void pollTick();
 
 private:
     QString decoded(const std::string& bytes);

@@ -21,9 +21,12 @@ constexpr int maxStepsPerTick = 64;
 constexpr int serialNumberAddress = 29;
 constexpr int firmwareVersionAddress = 78;
 
-void setUp(QTimer& timer, int period, bool singleShot) {
+// Named children, so that tests can find them; members, so they go with the session.
+void setUp(QObject* owner, QTimer& timer, int period, bool singleShot, const char* name) {
+    timer.setParent(owner);
     timer.setInterval(period);
     timer.setSingleShot(singleShot);
+    timer.setObjectName(QString::fromLatin1(name));
 }
 
 }  // namespace
@@ -31,12 +34,12 @@ void setUp(QTimer& timer, int period, bool singleShot) {
 Session::Session(Services services, bool factoryMode, QObject* parent)
     : QObject(parent), env_(std::move(services)), factoryMode_(factoryMode) {
     qRegisterMetaType<qm03engine::Notice>();
-    setUp(portList_, portListPeriod, false);
-    setUp(log_, logPeriod, false);
-    setUp(settling_, settlingDelay, true);
-    setUp(refresh_, refreshPeriod, false);
-    setUp(reception_, receptionPeriod, false);
-    setUp(retry_, retryPeriod, false);
+    setUp(this, portList_, portListPeriod, false, "portListTimer");
+    setUp(this, log_, logPeriod, false, "logTimer");
+    setUp(this, settling_, settlingDelay, true, "settlingTimer");
+    setUp(this, refresh_, refreshPeriod, false, "refreshTimer");
+    setUp(this, reception_, receptionPeriod, false, "receptionTimer");
+    setUp(this, retry_, retryPeriod, false, "retryTimer");
     // The first settings read comes 5.5 s after connecting, not 5.2 or 5.8.
     settling_.setTimerType(Qt::PreciseTimer);
 

@@ -86,23 +86,6 @@ public:
     // Received frames are logged only while the frame log is on screen.
     void setFrameLogShown(bool shown) { frameLogShown_ = shown; }
 
-    // ---- The session's timers' handlers, public so tests can run a tick on demand ----
-    void receptionTick();
-    void refreshTick();
-    void logTick();
-    void settlingTick();
-    void retryTick();
-    // The port reported the device gone.
-    void deviceLost();
-
-    bool isSettling() const { return settling_.isActive(); }
-    bool isListingPorts() const { return portList_.isActive(); }
-    bool isRefreshing() const { return refresh_.isActive(); }
-    bool isReceiving() const { return reception_.isActive(); }
-    bool isRetrying() const { return retry_.isActive(); }
-    // Stops the settling timer, so that no settings read starts behind a test's back.
-    void cancelSettling() { settling_.stop(); }
-
 signals:
     void stateChanged(ConnectionState state);
     // The port rows were rebuilt, or the selection changed.
@@ -118,6 +101,16 @@ signals:
     void settingReceived(int address, qint64 value);
     // Something failed that the user should hear of.
     void noticed(const qm03engine::Notice& notice);
+
+private slots:
+    // The timers' handlers.
+    void receptionTick();
+    void refreshTick();
+    void logTick();
+    void settlingTick();
+    void retryTick();
+    // The port reported the device gone.
+    void deviceLost();
 
 private:
     void handle(qm03::ConnectionEvent event);

@@ -41,6 +41,11 @@ qm03::CatalogueChoice loadCatalogue(qm03::ResourcesFolder& resources) {
 SettingsEditor::SettingsEditor(Session& session, qm03::Catalogue catalogue, QObject* parent)
     : QObject(parent), session_(session), table_(std::move(catalogue)) {
     // The requests are paced exactly: the converter answers each within one period.
+    // Named children, so that tests can find them.
+    readTimer_.setParent(this);
+    readTimer_.setObjectName(QStringLiteral("readTimer"));
+    writeTimer_.setParent(this);
+    writeTimer_.setObjectName(QStringLiteral("writeTimer"));
     readTimer_.setTimerType(Qt::PreciseTimer);
     readTimer_.setInterval(readPeriod);
     writeTimer_.setTimerType(Qt::PreciseTimer);

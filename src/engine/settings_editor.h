@@ -54,16 +54,13 @@ public:
     const qm03::PendingChanges& pending() const { return pending_; }
     bool isReading() const { return sequence_.kind() == qm03::SettingsSequence::Kind::Reading; }
     bool isWriting() const { return sequence_.kind() == qm03::SettingsSequence::Kind::Writing; }
-    int readInterval() const { return readTimer_.interval(); }
 
     // Rewrites every row's Value and Real value from the record.
     void redraw();
 
-    // ---- The buttons' and timers' handlers, public so tests can run a step on demand ----
+    // The buttons' handlers.
     void startRead();
-    void readStep();
     void startWrite();
-    void writeStep();
 
 signals:
     // A cell or a mark of the table changed.
@@ -80,6 +77,11 @@ signals:
     void readFinished();
     // Every pending row was written and read back; `refused` rows hold another value.
     void writeFinished();
+
+private slots:
+    // The timers' handlers: one request each.
+    void readStep();
+    void writeStep();
 
 private:
     void edited(std::size_t row);

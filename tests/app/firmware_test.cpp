@@ -21,6 +21,7 @@
 #include "engine/firmware_run.h"
 #include "engine/signal_watch.h"
 #include "harness.h"
+#include "window_driver.h"
 
 using namespace qm03app;
 using namespace qm03app::test;
@@ -124,9 +125,9 @@ struct FlashingWindow {
 
     void connect() {
         window.session().refreshPortList();
-        window.pressConnect();
+        ui(window).pressConnect();
         QVERIFY(window.session().isConnected());
-        window.session().cancelSettling();
+        timer(window.session(), "settlingTimer").stop();
     }
     void script(QStringList chunks, bool exitsAtEnd) {
         window.firmwareRun().setChildFactory([this, chunks, exitsAtEnd] {
@@ -331,8 +332,8 @@ void FirmwareTest::theSessionHoldsThePortForTheProgrammer() {
     QCOMPARE(s.state(), ConnectionState::Flashing);
     QVERIFY(!s.isConnected());
     QVERIFY(!s.port().isOpen());
-    QVERIFY(s.isListingPorts());
-    QVERIFY(!s.isRefreshing());
+    QVERIFY(timer(s, "portListTimer").isActive());
+    QVERIFY(!timer(s, "refreshTimer").isActive());
     // What the Connect button does is nothing now.
     s.toggleConnection();
     QCOMPARE(s.state(), ConnectionState::Flashing);
@@ -344,7 +345,7 @@ void FirmwareTest::theSessionHoldsThePortForTheProgrammer() {
     QVERIFY(s.isConnected());
     QVERIFY(s.port().isOpen());
     QVERIFY(h.messages.texts.isEmpty());
-    s.cancelSettling();
+    timer(s, "settlingTimer").stop();
 
     // Ending a run that never began does nothing; nor does one after the program closed.
     s.endFlashing();
@@ -376,7 +377,7 @@ void FirmwareTest::aRunLetsGoOfThePortShowsTheOutputAndReconnects() {
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.firmwareRun().isRunning(), runTimeout);
     QVERIFY(f.window.session().isConnected());
     QVERIFY(f.window.session().port().isOpen());
-    QCOMPARE(f.window.connectCaption(), QStringLiteral("Disconnect"));
+    QCOMPARE(ui(f.window).connectCaption(), QStringLiteral("Disconnect"));
     QVERIFY(f.messages.texts.isEmpty());
     const QList<ConnectionState> seen = [&states] {
         QList<ConnectionState> list;
@@ -406,14 +407,14 @@ void FirmwareTest::connectStaysDisabledThroughoutTheRun() {
     f.script({}, false);
     QList<bool> connectEnabled;
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] { connectEnabled << f.window.connectEnabled(); });
+    QObject::connect(&watch, &QTimer::timeout, [&] { connectEnabled << ui(f.window).connectEnabled(); });
     watch.start(50);
 
     QTimer::singleShot(300, [&f] {
         // A port appears during the run: the list is rebuilt, and Connect stays disabled.
         f.ports.devices = {{QStringLiteral("ttyUSB0"), QStringLiteral("/dev/ttyUSB0")}};
         f.window.session().refreshPortList();
-        f.window.pressConnect();
+        ui(f.window).pressConnect();
         f.window.session().toggleConnection();
     });
     f.window.firmwareRun().start(QStringLiteral("/home/ann/fw.hex"));
@@ -421,9 +422,9 @@ void FirmwareTest::connectStaysDisabledThroughoutTheRun() {
     QVERIFY(f.window.session().isFlashing());
     QVERIFY(!f.window.session().port().isOpen());
     QVERIFY(!connectEnabled.contains(true));
-    QCOMPARE(f.window.portRows().size(), 2);
+    QCOMPARE(ui(f.window).portRows().size(), 2);
     QVERIFY(f.messages.texts.isEmpty());
-    QVERIFY(f.window.firmwareRun().isPolling());
+    QVERIFY(timer(f.window.firmwareRun(), "pollTimer").isActive());
     watch.stop();
 }
 
@@ -435,9 +436,9 @@ void FirmwareTest::noPollingStepBeforeTheProgrammerIsStarted() {
     clock.start();
     // Returns at once: the wait before the launch runs on a timer, not in a loop.
     f.window.firmwareRun().start(QStringLiteral("/home/ann/fw.hex"));
-    QVERIFY(!f.window.firmwareRun().isPolling());
+    QVERIFY(!timer(f.window.firmwareRun(), "pollTimer").isActive());
     QVERIFY(f.log.calls.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(f.window.firmwareRun().isPolling(), runTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(timer(f.window.firmwareRun(), "pollTimer").isActive(), runTimeout);
     QVERIFY(clock.elapsed() >= FirmwareRun::launchDelayMs);
     QCOMPARE(f.log.calls.first(), QStringLiteral("start"));
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.firmwareRun().isRunning(), runTimeout);
@@ -485,7 +486,7 @@ void FirmwareTest::anInterruptedRunStopsTheProgrammerAndGivesThePortBack() {
     f.connect();
     f.script({"avrdude: writing 1000 bytes flash ...\n"}, false);
     f.window.firmwareRun().start(QStringLiteral("/home/ann/fw.hex"));
-    QTRY_VERIFY_WITH_TIMEOUT(f.window.firmwareRun().isPolling(), runTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(timer(f.window.firmwareRun(), "pollTimer").isActive(), runTimeout);
     f.window.firmwareRun().interrupt();
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.firmwareRun().isRunning(), runTimeout);
     QVERIFY(f.log.calls.contains(QStringLiteral("terminate")));
@@ -522,7 +523,7 @@ void FirmwareTest::closingDuringARunAsksFirst() {
     if (running) {
         f.script({"avrdude: writing 1000 bytes flash ...\n"}, false);
         f.window.firmwareRun().start(QStringLiteral("/home/ann/fw.hex"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.window.firmwareRun().isPolling(), runTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(timer(f.window.firmwareRun(), "pollTimer").isActive(), runTimeout);
     }
 
     if (answer == QStringLiteral("SIGTERM")) {
@@ -547,7 +548,7 @@ void FirmwareTest::closingDuringARunAsksFirst() {
     } else {
         QTRY_VERIFY(!f.window.findChild<QMessageBox*>(QStringLiteral("closeDuringFlashQuestion")));
         QVERIFY(f.window.isVisible());
-        QVERIFY(f.window.firmwareRun().isPolling());
+        QVERIFY(timer(f.window.firmwareRun(), "pollTimer").isActive());
     }
     // A run is never cut off: it was stopped as its guard stops it, or it goes on.
     QCOMPARE(f.log.calls.contains(QStringLiteral("terminate")), running && closes);

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "engine/session.h"
 #include "app_fakes.h"
+#include "window_driver.h"
 
 namespace qm03app::test {
 
@@ -53,7 +54,7 @@ inline void connectSilently(Session& session) {
     session.refreshPortList();
     session.toggleConnection();
     QVERIFY(session.isConnected());
-    session.cancelSettling();
+    timer(session, "settlingTimer").stop();
 }
 
 // The far end of a serial line: the test writes what the converter would send.

@@ -11,6 +11,7 @@
 #include "display/raw_table.h"
 #include "file_reading.h"
 #include "harness.h"
+#include "window_driver.h"
 #include "link/requests.h"
 
 #include <memory>
@@ -56,10 +57,10 @@ private slots:
 void SessionTest::startsDisconnectedListingPortsAndLogging() {
     SessionHarness h;
     QCOMPARE(h.session.state(), ConnectionState::Disconnected);
-    QVERIFY(h.session.isListingPorts());
-    QVERIFY(!h.session.isRefreshing());
-    QVERIFY(!h.session.isSettling());
-    QVERIFY(!h.session.isReceiving());
+    QVERIFY(timer(h.session, "portListTimer").isActive());
+    QVERIFY(!timer(h.session, "refreshTimer").isActive());
+    QVERIFY(!timer(h.session, "settlingTimer").isActive());
+    QVERIFY(!timer(h.session, "receptionTimer").isActive());
     QCOMPARE(h.session.selectedPort(), -1);
     QVERIFY(!h.session.factoryMode());
     QVERIFY(SessionHarness({}, true).session.factoryMode());
@@ -120,10 +121,10 @@ void SessionTest::failedOpenGivesOneMessageAndStaysDisconnected() {
                           "again, choose its port in the list and press Connect."}));
     QCOMPARE(s.state(), ConnectionState::Disconnected);
     QCOMPARE(states.count(), 0);
-    QVERIFY(s.isListingPorts());
-    QVERIFY(!s.isRefreshing());
-    QVERIFY(!s.isSettling());
-    QVERIFY(!s.isReceiving());
+    QVERIFY(timer(s, "portListTimer").isActive());
+    QVERIFY(!timer(s, "refreshTimer").isActive());
+    QVERIFY(!timer(s, "settlingTimer").isActive());
+    QVERIFY(!timer(s, "receptionTimer").isActive());
 }
 
 // The serial port library locks the device; the second session reads the lock.
@@ -161,9 +162,9 @@ void SessionTest::connectAndDisconnectSwitchStateAndTimers() {
     QVERIFY(h.messages.texts.isEmpty());
     QCOMPARE(s.state(), ConnectionState::Connected);
     QCOMPARE(states.count(), 1);
-    QVERIFY(!s.isListingPorts());
-    QVERIFY(s.isRefreshing());
-    QVERIFY(s.isSettling());
+    QVERIFY(!timer(s, "portListTimer").isActive());
+    QVERIFY(timer(s, "refreshTimer").isActive());
+    QVERIFY(timer(s, "settlingTimer").isActive());
     QCOMPARE(s.record().connectionTime, 100000);
     QCOMPARE(s.record().timeLastDataQM, 99000);
     QCOMPARE(s.port().baudRate(), 57600);
@@ -173,9 +174,9 @@ void SessionTest::connectAndDisconnectSwitchStateAndTimers() {
     QCOMPARE(s.state(), ConnectionState::Disconnected);
     QCOMPARE(states.count(), 2);
     QVERIFY(!s.port().isOpen());
-    QVERIFY(s.isListingPorts());
-    QVERIFY(!s.isRefreshing());
-    QVERIFY(s.isSettling());  // left running by a disconnect
+    QVERIFY(timer(s, "portListTimer").isActive());
+    QVERIFY(!timer(s, "refreshTimer").isActive());
+    QVERIFY(timer(s, "settlingTimer").isActive());  // left running by a disconnect
 }
 
 void SessionTest::receivedFrameReachesRecordAndPendingRequestGoesOut() {
@@ -192,7 +193,7 @@ void SessionTest::receivedFrameReachesRecordAndPendingRequestGoesOut() {
     QCOMPARE(s.record().timeLastDataQM, h.clock.milliseconds());
     QCOMPARE(baud.count(), 1);
     QCOMPARE(baud.first().first().toString(), QStringLiteral("BaudRate : 57600bps"));
-    QTRY_VERIFY_WITH_TIMEOUT(!s.isReceiving(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer(s, "receptionTimer").isActive(), 1000);
 
     QVERIFY(!s.record().emissionRequest);
     QTRY_COMPARE_WITH_TIMEOUT(line.received(), QByteArray::fromHex("1D000A0D"), 1000);
@@ -230,24 +231,23 @@ void SessionTest::silentRateFallsBackTo9600AndSettlesAgain() {
     h.clock.advanceMilliseconds(2500);
     line.send(QByteArray(8, '\x55'));
     QTRY_COMPARE_WITH_TIMEOUT(baud.count(), 1, 2000);
-    QTest::qWait(50);
+    // A few link steps later, still at 57600 baud.
+    QSignalSpy steps(&timer(s, "receptionTimer"), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(steps.count() >= 3, 2000);
     QCOMPARE(s.port().baudRate(), 57600);
-    QVERIFY(!s.isSettling());
+    QVERIFY(!timer(s, "settlingTimer").isActive());
 
     h.clock.advanceMilliseconds(600);
     QTRY_COMPARE_WITH_TIMEOUT(baud.count(), 2, 2000);
     QCOMPARE(baud.last().first().toString(), QStringLiteral("BaudRate : 9600bps"));
     QCOMPARE(s.port().baudRate(), 9600);
     QVERIFY(s.port().isOpen());
-    QVERIFY(s.isSettling());
+    QVERIFY(timer(s, "settlingTimer").isActive());
     QCOMPARE(s.port().bytesAvailable(), 8u);  // the reopen kept the bytes that were waiting
 
     // The reopened port still receives; the kept bytes are worked through first.
-    for (int i = 0; i < 5 && s.record().CHA_VChargeBatt1US != 12345; ++i) {
-        line.send(type5Frame);
-        QTest::qWait(100);
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(s.record().CHA_VChargeBatt1US, 12345, 3000);
+    // A frame at each look until one is decoded.
+    QTRY_VERIFY_WITH_TIMEOUT((line.send(type5Frame), s.record().CHA_VChargeBatt1US == 12345), 3000);
 }
 
 void SessionTest::settlingTimerFiresOnce() {
@@ -257,9 +257,9 @@ void SessionTest::settlingTimerFiresOnce() {
     QSignalSpy settled(&s, &Session::settled);
     s.refreshPortList();
     s.toggleConnection();
-    s.settlingTick();
+    tick(s, "settlingTick");
     QCOMPARE(settled.count(), 1);
-    QVERIFY(!s.isSettling());
+    QVERIFY(!timer(s, "settlingTimer").isActive());
 }
 
 void SessionTest::refreshReportsTheSnapshotOfTheRecord() {
@@ -268,7 +268,7 @@ void SessionTest::refreshReportsTheSnapshotOfTheRecord() {
     QSignalSpy refreshed(&s, &Session::statusRefreshed);
     s.record().CHA_VChargeBatt1US = 12500;
     s.record().SYS_NoEnsembleUS = 42;
-    s.refreshTick();
+    tick(s, "refreshTick");
     QCOMPARE(refreshed.count(), 1);
     const auto snapshot = refreshed.first().first().value<qm03::StatusSnapshot>();
     QCOMPARE(snapshot.value(qm03::StatusValue::Uout_1), std::string("12.50"));
@@ -290,8 +290,8 @@ void SessionTest::logTickWritesTheDayFileOnceASecond() {
     s.record().CHA_VChargeBatt1US = 12345;
     s.setRecording(true);
 
-    s.logTick();
-    s.logTick();
+    tick(s, "logTick");
+    tick(s, "logTick");
     const QString path = h.calendar.documents + QStringLiteral("/2024_03_07_LogNorvane_COM0.csv");
     QStringList lines = fileLines(path);
     QCOMPARE(lines.size(), 2);
@@ -301,14 +301,14 @@ void SessionTest::logTickWritesTheDayFileOnceASecond() {
     QVERIFY(lines[1].endsWith(';'));
 
     h.calendar.fixedNow = h.calendar.fixedNow.addSecs(1);
-    s.logTick();
+    tick(s, "logTick");
     QCOMPARE(fileLines(path).size(), 3);
     QVERIFY(h.messages.texts.isEmpty());
 
     // Disconnected, still recording: nothing more is written.
     s.toggleConnection();
     h.calendar.fixedNow = h.calendar.fixedNow.addSecs(1);
-    s.logTick();
+    tick(s, "logTick");
     QCOMPARE(fileLines(path).size(), 3);
 }
 
@@ -330,8 +330,8 @@ void SessionTest::logFailureIsReportedOnEveryFailingTick() {
     s.setRecording(true);
 
     QSignalSpy noticed(&s, &Session::noticed);
-    s.logTick();
-    s.logTick();
+    tick(s, "logTick");
+    tick(s, "logTick");
     QCOMPARE(noticed.size(), 2);
     const auto notice = noticed.first().first().value<qm03engine::Notice>();
     QCOMPARE(notice.text, QStringLiteral("Unable to write to Log file"));
@@ -352,10 +352,10 @@ void SessionTest::logTickMarksSilentTelemetryWithOrWithoutRecord() {
         s.record().CHA_VChargeBatt1US = 12500;
 
         h.clock.advanceMilliseconds(2000);
-        s.logTick();
+        tick(s, "logTick");
         QCOMPARE(s.record().CHA_VChargeBatt1US, 12500);
         h.clock.advanceMilliseconds(1);
-        s.logTick();
+        tick(s, "logTick");
         QCOMPARE(s.record().CHA_VChargeBatt1US, -1);
         QCOMPARE(s.record().DEF_DefautUC[0], -1);
     }
@@ -396,12 +396,13 @@ void SessionTest::unpluggedDeviceIsWaitedForAndTheLinkComesBack() {
     device.remove();
     QTRY_COMPARE_WITH_TIMEOUT(s.state(), ConnectionState::WaitingForDevice, 3000);
     QVERIFY(!s.port().isOpen());
-    QVERIFY(s.isRetrying());
-    QVERIFY(s.isRefreshing());  // the lamps and values go on showing the record
+    QVERIFY(timer(s, "retryTimer").isActive());
+    QVERIFY(timer(s, "refreshTimer").isActive());  // the lamps and values go on showing the record
     QCOMPARE(baud.last().first().toString(), QString::fromUtf8("unplugged, waiting\u2026"));
-    QTest::qWait(3 * Session::retryPeriod);
+    QSignalSpy retries(&timer(s, "retryTimer"), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(retries.count() >= 3, 3000);
     QCOMPARE(s.state(), ConnectionState::WaitingForDevice);  // the path is gone: nothing to open
-    QTRY_VERIFY_WITH_TIMEOUT(!s.isReceiving(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!timer(s, "receptionTimer").isActive(), 1000);
 
     // Plugged in again: the link starts as after Connect.
     PseudoTerminal second;
@@ -410,8 +411,8 @@ void SessionTest::unpluggedDeviceIsWaitedForAndTheLinkComesBack() {
     h.clock.advanceMilliseconds(60000);
     device.pointAt(second.path());
     QTRY_COMPARE_WITH_TIMEOUT(s.state(), ConnectionState::Connected, 3000);
-    QVERIFY(!s.isRetrying());
-    QVERIFY(s.isSettling());
+    QVERIFY(!timer(s, "retryTimer").isActive());
+    QVERIFY(timer(s, "settlingTimer").isActive());
     QCOMPARE(s.port().baudRate(), 57600);
     QCOMPARE(s.record().connectionTime, h.clock.milliseconds());
     QCOMPARE(s.record().timeLastDataQM, h.clock.milliseconds() - 1000);
@@ -427,13 +428,13 @@ void SessionTest::disconnectWhileWaitingStopsWaiting() {
     QVERIFY(t.line.ok());
     Session& s = t.session;
     connectSilently(s);
-    s.deviceLost();
+    tick(s, "deviceLost");
     QCOMPARE(s.state(), ConnectionState::WaitingForDevice);
     s.toggleConnection();
     QCOMPARE(s.state(), ConnectionState::Disconnected);
-    QVERIFY(!s.isRetrying());
-    QVERIFY(s.isListingPorts());
-    QVERIFY(!s.isRefreshing());
+    QVERIFY(!timer(s, "retryTimer").isActive());
+    QVERIFY(timer(s, "portListTimer").isActive());
+    QVERIFY(!timer(s, "refreshTimer").isActive());
 }
 
 void SessionTest::shutDownClosesThePort() {

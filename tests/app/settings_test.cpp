@@ -18,6 +18,7 @@
 #include "app/settings_files.h"
 #include "app/settings_page.h"
 #include "harness.h"
+#include "window_driver.h"
 
 using namespace qm03app;
 using namespace qm03app::test;
@@ -63,9 +64,9 @@ struct ShownWindow : WindowHarness {
     using WindowHarness::WindowHarness;
     ShownWindow() {
         window.show();
-        window.selectPage(MainWindow::PageIndex::Settings);
-        window.session().settlingTick();  // pages enabled; the read it presses is stopped below
-        while (editor().isReading()) editor().readStep();
+        ui(window).selectPage(MainWindow::PageIndex::Settings);
+        tick(window.session(), "settlingTick");  // pages enabled; the read it presses is stopped below
+        while (editor().isReading()) tick(editor(), "readStep");
     }
     SettingsEditor& editor() { return window.settingsEditor(); }
     SettingsPage& page() { return window.settingsPage(); }
@@ -258,7 +259,7 @@ void SettingsTest::readSequenceRequestsEveryAddressThenRedraws() {
     std::vector<qm03::i64> requested;
     std::vector<int> progress;
     for (int step = 0; step < 24; ++step) {
-        h.editor().readStep();
+        tick(h.editor(), "readStep");
         requested.push_back(record.TrameBufferEmission[0]);
         progress.push_back(*h.page().progress());
     }
@@ -269,12 +270,12 @@ void SettingsTest::readSequenceRequestsEveryAddressThenRedraws() {
     QCOMPARE(pendingRequest(record), (std::vector<qm03::i64>{98, 0, 10, 13}));
 
     record.CHA_VAbsCharge12VUS = 14300;
-    h.editor().readStep();
+    tick(h.editor(), "readStep");
     QVERIFY(!h.editor().isReading());
     QCOMPARE(h.page().progress(), std::nullopt);
     QCOMPARE(busy.count(), 25);
     QCOMPARE(busy.last().first().toBool(), false);
-    QVERIFY(!h.window.busyShown());
+    QVERIFY(!ui(h.window).busyShown());
     QVERIFY(h.window.findChild<QWidget*>(QStringLiteral("readSettingsButton"))->isEnabled());
     QCOMPARE(h.page().cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("14300"));
     QCOMPARE(h.page().cellText(abs12VRow, SettingsColumn::RealValue), QStringLiteral("14.300 [V]"));
@@ -294,7 +295,7 @@ void SettingsTest::writeSequenceWritesThenReadsBackThenMarksRefusals() {
         {41, 2, 56, 64, 10, 13}, {42, 2, 112, 128, 10, 13}, {41, 0, 10, 13}, {42, 0, 10, 13}};
     const int progress[] = {25, 50, 75, 100};
     for (std::size_t step = 0; step < sent.size(); ++step) {
-        h.editor().writeStep();
+        tick(h.editor(), "writeStep");
         QCOMPARE(pendingRequest(record), sent[step]);
         QCOMPARE(h.page().progress(), std::optional<int>(progress[step]));
         if (step == 0) QVERIFY(!h.page().rowPending(abs12VRow));
@@ -303,7 +304,7 @@ void SettingsTest::writeSequenceWritesThenReadsBackThenMarksRefusals() {
     // The converter took the first value and kept its own for the second.
     record.CHA_VAbsCharge12VUS = 14400;
     record.CHA_VAbsCharge24VUS = 28600;
-    h.editor().writeStep();
+    tick(h.editor(), "writeStep");
     QVERIFY(!h.editor().isWriting());
     QCOMPARE(h.page().progress(), std::nullopt);
     QVERIFY(h.editor().pending().rows().empty());
@@ -331,11 +332,11 @@ void SettingsTest::writeStepSendsNothingForAValueTheConverterCannotTake() {
     QVERIFY(h.page().rowPending(abs12VRow));
     record.emissionRequest = false;
     h.editor().startWrite();
-    h.editor().writeStep();
+    tick(h.editor(), "writeStep");
     QVERIFY(!record.emissionRequest);
-    h.editor().writeStep();  // the read-back still goes out
+    tick(h.editor(), "writeStep");  // the read-back still goes out
     QCOMPARE(pendingRequest(record), (std::vector<qm03::i64>{41, 0, 10, 13}));
-    h.editor().writeStep();
+    tick(h.editor(), "writeStep");
     QVERIFY(!h.editor().isWriting());
     QVERIFY(!h.page().mismatchMarked(abs12VRow));
 }
@@ -353,7 +354,7 @@ struct FilesWindow : ShownWindow {
         r.CHA_VAbsCharge12VUS = 14300;
         r.CHA_VAbsCharge24VUS = 28600;
         editor().startRead();
-        while (editor().isReading()) editor().readStep();
+        while (editor().isReading()) tick(editor(), "readStep");
     }
     QString write(const QString& name, const QByteArray& bytes) {
         QFile file(folder.filePath(name));
@@ -377,11 +378,11 @@ void SettingsTest::saveIsOfferedOnlyAfterARead() {
     PseudoTerminal line;
     QVERIFY(line.ok());
     WindowHarness h({line.path()});
-    QAction* save = h.window.menus().FileSaveSettings;
+    QAction* save = h.window.menus().saveSettingsAction;
     QVERIFY(!save->isEnabled());
     QCOMPARE(save->text(), QStringLiteral("&Save Settings (after a settings read)"));
     h.window.settingsEditor().startRead();
-    while (h.window.settingsEditor().isReading()) h.window.settingsEditor().readStep();
+    while (h.window.settingsEditor().isReading()) tick(h.window.settingsEditor(), "readStep");
     QVERIFY(save->isEnabled());
     QCOMPARE(save->text(), QStringLiteral("&Save Settings…"));
     // A new connection: what the table shows is no longer known to be the converter's.
@@ -394,7 +395,7 @@ void SettingsTest::saveWritesWhatTheConverterAnswered() {
     typeIntoValue(h.window, abs12VRow, 7, QStringLiteral("14400"));  // typed, not written: not saved
     const QString path = h.folder.filePath(QStringLiteral("saved.txt"));
     h.dialogs.answer = path;
-    h.window.menus().FileSaveSettings->trigger();
+    h.window.menus().saveSettingsAction->trigger();
     QCOMPARE(h.dialogs.asked, QStringList({h.folder.filePath(QStringLiteral("QM-03-0042_settings_2026-12-12_1530.txt"))}));
     const QByteArray saved = readAll(path);
     QVERIFY(saved.startsWith("Adresse\tNom\tDescription\tMin\tMax\tDefaut\tUnit\xC3\xA9\tValue\tReal value\r\n"));
@@ -404,7 +405,7 @@ void SettingsTest::saveWritesWhatTheConverterAnswered() {
 
     // A folder that cannot be written: a message, and no file left behind.
     h.dialogs.answer = QStringLiteral("/nonexistent-folder/saved.txt");
-    h.window.menus().FileSaveSettings->trigger();
+    h.window.menus().saveSettingsAction->trigger();
     QCOMPARE(h.messages.texts.size(), 1);
     QVERIFY(h.messages.texts.first().startsWith(QStringLiteral("The settings could not be saved to")));
     QCOMPARE(QDir(h.folder.path()).entryList(QDir::Files), QStringList({"saved.txt"}));
@@ -414,7 +415,7 @@ void SettingsTest::loadMarksTheFilesValuesPendingInFileOrder() {
     FilesWindow h;
     h.dialogs.answer = h.write(QStringLiteral("f.txt"), "h\r42\t\t\t\t\t\t\t28800\r41\t\t\t\t\t\t\t14300\r"
                                                       "44\t\t\t\t\t\t\t13500\r100\t\t\t\t\t\t\t5\r");
-    h.window.menus().FileLoadSettings->trigger();
+    h.window.menus().loadSettingsAction->trigger();
     QCOMPARE(h.editor().pending().rows(), (std::vector<std::size_t>{13, 14}));  // 41 already holds 14300
     QCOMPARE(h.page().cellText(13, SettingsColumn::Value), QStringLiteral("28800"));
     QCOMPARE(h.page().cellText(14, SettingsColumn::Value), QStringLiteral("13500"));
@@ -428,7 +429,7 @@ void SettingsTest::compareMarksTheRowsThatDiffer() {
     FilesWindow h;
     h.dialogs.answer = h.write(QStringLiteral("good.txt"), "h\r42\t\t\t\t\t\t\t28800\r41\t\t\t\t\t\t\t14300\r"
                                                          "29\t\t\t\t\t\t\t41\r");
-    h.window.menus().FileCompareSettings->trigger();
+    h.window.menus().compareSettingsAction->trigger();
     QCOMPARE(h.messages.texts, QStringList({"2 settings differ from good.txt"}));
     for (int row = 0; row < h.page().rowCount(); ++row) {
         QCOMPARE(h.page().differenceMarked(row), row == 0 || row == 13);
@@ -439,7 +440,7 @@ void SettingsTest::compareMarksTheRowsThatDiffer() {
 
     // The next read takes the marks away, and the Value cell gets its own tooltip back.
     h.editor().startRead();
-    while (h.editor().isReading()) h.editor().readStep();
+    while (h.editor().isReading()) tick(h.editor(), "readStep");
     QVERIFY(!h.page().differenceMarked(13));
     QCOMPARE(table->item(13, 7)->toolTip(), QStringLiteral("range 0 to 32988, default 28600"));
 }
@@ -458,7 +459,7 @@ void SettingsTest::filesThatCannotBeUsedLeaveTheTableAlone() {
     for (const auto& c : cases) {
         h.messages.texts.clear();
         h.dialogs.answer = h.write(QString::fromLatin1(c.name), c.bytes);
-        h.window.menus().FileLoadSettings->trigger();
+        h.window.menus().loadSettingsAction->trigger();
         QCOMPARE(h.messages.texts.size(), 1);
         QVERIFY2(h.messages.texts.first().startsWith(QString::fromLatin1(c.message)), qPrintable(h.messages.texts.first()));
         QVERIFY(h.editor().pending().rows().empty());
@@ -466,13 +467,13 @@ void SettingsTest::filesThatCannotBeUsedLeaveTheTableAlone() {
     }
     h.messages.texts.clear();
     h.dialogs.answer = h.folder.filePath(QStringLiteral("missing.txt"));
-    h.window.menus().FileCompareSettings->trigger();
+    h.window.menus().compareSettingsAction->trigger();
     QCOMPARE(h.messages.texts.size(), 1);
     QVERIFY(h.messages.texts.first().startsWith(QStringLiteral("The file ")));
 
     h.messages.texts.clear();
     h.dialogs.answer.clear();  // cancelled
-    h.window.menus().FileLoadSettings->trigger();
+    h.window.menus().loadSettingsAction->trigger();
     QVERIFY(h.messages.texts.isEmpty());
 }
 

@@ -12,6 +12,7 @@
 #include "app/trends_window.h"
 #include "display/raw_table.h"
 #include "harness.h"
+#include "window_driver.h"
 #include "link/requests.h"
 #include "log/csv_lines.h"
 #include "trend_fixtures.h"
@@ -75,7 +76,7 @@ struct TrendsHarness : SessionHarness {
     // One status refresh, 250 ms after the last.
     void refresh() {
         clock.advanceMilliseconds(250);
-        session.refreshTick();
+        tick(session, "refreshTick");
     }
     FakeFileDialogs dialogs;
     qm03engine::TrendRecorder recorder;
@@ -270,8 +271,8 @@ void TrendsTest::menusReachTheTrendsWindow() {
     trends.useFileDialogs(dialogs);
     MainMenuBar& menus = h.window.menus();
     const std::tuple<QAction*, const char*, QKeySequence> items[] = {
-        {menus.FileOpenLog, "Open &Log…", QKeySequence::Open},
-        {menus.ViewTrends, "&Trends…", QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {menus.openLogAction, "Open &Log…", QKeySequence::Open},
+        {menus.trendsAction, "&Trends…", QKeySequence(Qt::CTRL | Qt::Key_T)},
     };
     for (const auto& [action, text, keys] : items) {
         QCOMPARE(action->text(), QString::fromUtf8(text));
@@ -282,12 +283,12 @@ void TrendsTest::menusReachTheTrendsWindow() {
     QVERIFY(trends.isWindow());
 
     QVERIFY(!trends.isVisible());
-    menus.ViewTrends->trigger();
+    menus.trendsAction->trigger();
     QVERIFY(trends.isVisible());
     QCOMPARE(trends.source(), TrendsWindow::Source::Live);
 
     dialogs.answer = writeFile(dir, QStringLiteral("2024_03_07_LogNorvane_COM0.csv"), nightLog());
-    menus.FileOpenLog->trigger();
+    menus.openLogAction->trigger();
     QCOMPARE(dialogs.asked, QStringList{dir.path()});
     QCOMPARE(trends.source(), TrendsWindow::Source::Log);
 }

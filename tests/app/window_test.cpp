@@ -23,6 +23,7 @@
 #include "app/settings_page.h"
 #include "app/status_page.h"
 #include "harness.h"
+#include "window_driver.h"
 #include "link/requests.h"
 
 using namespace qm03app;
@@ -55,11 +56,11 @@ void showWindow(MainWindow& window) {
 
 const QColor red(255, 102, 102), amber(255, 204, 102), blue(102, 204, 255);
 
-void verifyDisconnectedTopStrip(const MainWindow& w) {
-    QCOMPARE(w.connectCaption(), QStringLiteral("Connect"));
-    QVERIFY(w.portListEnabled());
-    QVERIFY(!w.recordEnabled());
-    QVERIFY(!w.busyShown());
+void verifyDisconnectedTopStrip(MainWindow& w) {
+    QCOMPARE(ui(w).connectCaption(), QStringLiteral("Connect"));
+    QVERIFY(ui(w).portListEnabled());
+    QVERIFY(!ui(w).recordEnabled());
+    QVERIFY(!ui(w).busyShown());
 }
 
 }  // namespace
@@ -126,17 +127,17 @@ void WindowTest::startsDisconnectedWithOnlyTheTopStripUsable() {
     MainWindow& w = h.window;
     QCOMPARE(w.windowTitle(), QStringLiteral("QM-03 Diagnostic tool"));
     QCOMPARE(w.centralWidget()->size(), QSize(722, 748));
-    QVERIFY(!w.pagesEnabled());
-    QCOMPARE(w.currentPage(), MainWindow::PageIndex::Status);
-    QVERIFY(!w.connectEnabled());
-    QCOMPARE(w.connectCaption(), QStringLiteral("Connect"));
-    QVERIFY(!w.recordEnabled());
-    QVERIFY(!w.recordTicked());
-    QVERIFY(w.portListEnabled());
-    QVERIFY(w.portRows().isEmpty());
-    QVERIFY(!w.busyShown());
-    QCOMPARE(w.serialText(), QStringLiteral("Serial #"));
-    QCOMPARE(w.firmwareText(), QStringLiteral("firmware version"));
+    QVERIFY(!ui(w).pagesEnabled());
+    QCOMPARE(ui(w).currentPage(), MainWindow::PageIndex::Status);
+    QVERIFY(!ui(w).connectEnabled());
+    QCOMPARE(ui(w).connectCaption(), QStringLiteral("Connect"));
+    QVERIFY(!ui(w).recordEnabled());
+    QVERIFY(!ui(w).recordTicked());
+    QVERIFY(ui(w).portListEnabled());
+    QVERIFY(ui(w).portRows().isEmpty());
+    QVERIFY(!ui(w).busyShown());
+    QCOMPARE(ui(w).serialText(), QStringLiteral("Serial #"));
+    QCOMPARE(ui(w).firmwareText(), QStringLiteral("firmware version"));
 
     const QStringList placeholders = {"def0", "def1", "def2", "def3", "def4", "def5", "def5"};
     for (std::size_t i = 0; i < 7; ++i) {
@@ -175,7 +176,7 @@ void WindowTest::everyControlLiesInsideTheContentArea() {
     }
     // Each page's controls keep their places whichever page is shown.
     const QRect rawLog = contentRect(w, w.findChild<QWidget*>(QStringLiteral("frameLogView")));
-    w.selectPage(MainWindow::PageIndex::RawData);
+    ui(w).selectPage(MainWindow::PageIndex::RawData);
     QCOMPARE(contentRect(w, w.findChild<QWidget*>(QStringLiteral("frameLogView"))), rawLog);
 }
 
@@ -270,9 +271,9 @@ void WindowTest::aPortAppearsWithinOneRefreshAndEnablesConnect() {
     WindowHarness h;
     MainWindow& w = h.window;
     h.ports.devices = {{"ttyUSB0", "/dev/ttyUSB0"}, {"ttyUSB1", "/dev/ttyUSB1"}};
-    QTRY_COMPARE_WITH_TIMEOUT(w.portRows(), QStringList({"ttyUSB0", "ttyUSB1"}), Session::portListPeriod + 500);
-    QCOMPARE(w.selectedPortRow(), 1);
-    QVERIFY(w.connectEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(ui(w).portRows(), QStringList({"ttyUSB0", "ttyUSB1"}), Session::portListPeriod + 500);
+    QCOMPARE(ui(w).selectedPortRow(), 1);
+    QVERIFY(ui(w).connectEnabled());
 
     // The user's choice is the session's: the log file and Connect use it.
     auto* popup = w.findChild<QComboBox*>(QStringLiteral("portPopup"));
@@ -280,9 +281,9 @@ void WindowTest::aPortAppearsWithinOneRefreshAndEnablesConnect() {
     QCOMPARE(w.session().selectedPort(), 0);
 
     h.ports.devices.clear();
-    QTRY_VERIFY_WITH_TIMEOUT(w.portRows().isEmpty(), Session::portListPeriod + 500);
-    QCOMPARE(w.selectedPortRow(), -1);
-    QVERIFY(!w.connectEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(ui(w).portRows().isEmpty(), Session::portListPeriod + 500);
+    QCOMPARE(ui(w).selectedPortRow(), -1);
+    QVERIFY(!ui(w).connectEnabled());
 }
 
 void WindowTest::connectAndDisconnectSwitchTheTopStrip() {
@@ -291,22 +292,22 @@ void WindowTest::connectAndDisconnectSwitchTheTopStrip() {
     WindowHarness h({line.path()});
     MainWindow& w = h.window;
     w.session().refreshPortList();
-    w.pressConnect();
+    ui(w).pressConnect();
 
     QVERIFY(h.messages.texts.isEmpty());
     QCOMPARE(w.session().state(), ConnectionState::Connected);
-    QCOMPARE(w.connectCaption(), QStringLiteral("Disconnect"));
-    QVERIFY(!w.portListEnabled());
-    QVERIFY(w.recordEnabled());
-    QVERIFY(w.busyShown());
-    QVERIFY(!w.pagesEnabled());
+    QCOMPARE(ui(w).connectCaption(), QStringLiteral("Disconnect"));
+    QVERIFY(!ui(w).portListEnabled());
+    QVERIFY(ui(w).recordEnabled());
+    QVERIFY(ui(w).busyShown());
+    QVERIFY(!ui(w).pagesEnabled());
 
-    w.setRecordTicked(true);
-    w.pressConnect();
+    ui(w).setRecordTicked(true);
+    ui(w).pressConnect();
     QCOMPARE(w.session().state(), ConnectionState::Disconnected);
     verifyDisconnectedTopStrip(w);
-    QVERIFY(w.recordTicked());
-    QVERIFY(!w.pagesEnabled());
+    QVERIFY(ui(w).recordTicked());
+    QVERIFY(!ui(w).pagesEnabled());
 }
 
 void WindowTest::failedOpenLeavesTheWindowDisconnected() {
@@ -314,7 +315,7 @@ void WindowTest::failedOpenLeavesTheWindowDisconnected() {
     MainWindow& w = h.window;
     h.ports.devices = {{"ttyGone", "/nonexistent/ttyGone"}};
     w.session().refreshPortList();
-    w.pressConnect();
+    ui(w).pressConnect();
     QCOMPARE(h.messages.texts, QStringList({"The serial connection could not be opened."}));
     verifyDisconnectedTopStrip(w);
 }
@@ -326,11 +327,11 @@ void WindowTest::settlingOpensThePagesAndPressesReadSettings() {
     MainWindow& w = h.window;
     QSignalSpy readPressed(&w.settingsPage(), &SettingsPage::readPressed);
     w.session().refreshPortList();
-    w.pressConnect();
+    ui(w).pressConnect();
     // Disconnected again before the link settled: the pages still open when it does.
-    w.pressConnect();
-    w.session().settlingTick();
-    QVERIFY(w.pagesEnabled());
+    ui(w).pressConnect();
+    tick(w.session(), "settlingTick");
+    QVERIFY(ui(w).pagesEnabled());
     QCOMPARE(readPressed.count(), 1);
 }
 
@@ -348,12 +349,12 @@ void WindowTest::statusPageShowsTheRefresh() {
     r.SYS_NoEnsembleUS = 42;
     r.DEF_DefautUC[3] = 5;
     r.DEF_DefautAlarmeLedUC = 5;
-    w.session().refreshTick();
+    tick(w.session(), "refreshTick");
 
     const StatusPage& page = w.statusPage();
     QCOMPARE(page.valueTexts(), QStringList({"12.34", "12.50", "2.00", "0.00", "0.00", "025", "25.30", "151"}));
-    QCOMPARE(w.firmwareText(), QStringLiteral("QM Firmware Version : 1.23 V1"));
-    QCOMPARE(w.serialText(), QStringLiteral("Serial number : QM-03-0042"));
+    QCOMPARE(ui(w).firmwareText(), QStringLiteral("QM Firmware Version : 1.23 V1"));
+    QCOMPARE(ui(w).serialText(), QStringLiteral("Serial number : QM-03-0042"));
     QCOMPARE(page.rawCell(4, 1), QStringLiteral("12340"));
     QCOMPARE(page.rawCell(4, 2), QStringLiteral("12.340 [V]"));
     QCOMPARE(page.rawCell(0, 2), QStringLiteral("151.5 [RPM]"));
@@ -372,7 +373,7 @@ void WindowTest::statusPageShowsTheRefresh() {
 
     // The bits clear: the next refresh hides lamp and label.
     r.DEF_DefautUC[3] = 0;
-    w.session().refreshTick();
+    tick(w.session(), "refreshTick");
     QVERIFY(!page.lamp(3).lampShown);
     QVERIFY(!page.lamp(3).textShown);
     QCOMPARE(page.lamp(3).text, QString());
@@ -382,7 +383,7 @@ void WindowTest::noDataRecordLightsEveryLampWithItsTexts() {
     WindowHarness h;
     MainWindow& w = h.window;
     qm03::stopDataConverter(w.session().record());
-    w.session().refreshTick();
+    tick(w.session(), "refreshTick");
     const StatusPage& page = w.statusPage();
     QCOMPARE(page.valueTexts(), QStringList({"0.00", "-0.00", "-0.00", "-0.00", "-0.00", "000", "-0.10", "0"}));
     for (int row = 0; row < 42; ++row) QCOMPARE(page.rawCell(row, 1), QStringLiteral("-1"));
@@ -423,26 +424,26 @@ void WindowTest::rawDataPageShowsTheFrameLogWhileSelected() {
     MainWindow& w = h.window;
     showWindow(w);
     connectSilently(w.session());
-    w.session().settlingTick();
+    tick(w.session(), "settlingTick");
 
     line.send(QByteArray::fromHex("06080102012C03E804000A0D"));
     QTRY_COMPARE_WITH_TIMEOUT(w.session().record().SYS_TBoitierUS, 300, 3000);
     QCOMPARE(w.rawDataPage().frameLogText(), QString());
 
-    w.selectPage(MainWindow::PageIndex::RawData);
+    ui(w).selectPage(MainWindow::PageIndex::RawData);
     line.send(QByteArray::fromHex("06080102012D03E804000A0D"));
     const QString entry = QStringLiteral("006  008  001  002  001  045  003  232  004  000  010  013  __000 ms\n");
     QTRY_COMPARE_WITH_TIMEOUT(w.rawDataPage().frameLogText(), entry, 3000);
-    QCOMPARE(w.baudRateText(), QStringLiteral("BaudRate : 57600bps"));
+    QCOMPARE(ui(w).baudRateText(), QStringLiteral("BaudRate : 57600bps"));
 
     // Another page: received frames are no longer logged, sent requests are; the page
     // shows them as soon as it is opened again.
-    w.selectPage(MainWindow::PageIndex::Status);
+    ui(w).selectPage(MainWindow::PageIndex::Status);
     qm03::lectureEEPROM(w.session().record(), 29);
     line.send(QByteArray::fromHex("06080102012E03E804000A0D"));
     QTRY_VERIFY_WITH_TIMEOUT(w.session().frameLog().text().starts_with(" sending  : 029"), 3000);
     QCOMPARE(w.rawDataPage().frameLogText(), entry);
-    w.selectPage(MainWindow::PageIndex::RawData);
+    ui(w).selectPage(MainWindow::PageIndex::RawData);
     QCOMPARE(w.rawDataPage().frameLogText(), QStringLiteral(" sending  : 029  000  010  013  \n") + entry);
 }
 
@@ -453,8 +454,8 @@ void WindowTest::frameLogPausesWhileTheUserReads() {
     MainWindow& w = h.window;
     showWindow(w);
     connectSilently(w.session());
-    w.session().settlingTick();
-    w.selectPage(MainWindow::PageIndex::RawData);
+    tick(w.session(), "settlingTick");
+    ui(w).selectPage(MainWindow::PageIndex::RawData);
     auto* view = w.findChild<QPlainTextEdit*>(QStringLiteral("frameLogView"));
     auto* note = w.findChild<QLabel*>(QStringLiteral("frameLogPausedNote"));
 
@@ -469,7 +470,8 @@ void WindowTest::frameLogPausesWhileTheUserReads() {
     line.send(QByteArray::fromHex("06080102013003E804000A0D"));
     QTRY_VERIFY_WITH_TIMEOUT(w.session().frameLog().revision() != revision, 3000);
     QTRY_VERIFY_WITH_TIMEOUT(note->isVisibleTo(&w), 1000);
-    QTest::qWait(3 * RawDataPage::copyPeriod);
+    QSignalSpy copyTicks(&timer(w.rawDataPage(), "frameLogCopyTimer"), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(copyTicks.count() >= 3, 3000);
     QCOMPARE(view->toPlainText(), held);
     QVERIFY(view->textCursor().hasSelection());
 
@@ -490,16 +492,16 @@ void WindowTest::waitingForAnUnpluggedDeviceStaysConnectedAndSaysSo() {
     WindowHarness h({line.path()});
     MainWindow& w = h.window;
     connectSilently(w.session());
-    w.session().deviceLost();
-    QCOMPARE(w.connectCaption(), QStringLiteral("Disconnect"));
-    QVERIFY(!w.portListEnabled());
-    QVERIFY(w.recordEnabled());
-    QCOMPARE(w.baudRateText(), QString::fromUtf8("unplugged, waiting\u2026"));
+    tick(w.session(), "deviceLost");
+    QCOMPARE(ui(w).connectCaption(), QStringLiteral("Disconnect"));
+    QVERIFY(!ui(w).portListEnabled());
+    QVERIFY(ui(w).recordEnabled());
+    QCOMPARE(ui(w).baudRateText(), QString::fromUtf8("unplugged, waiting\u2026"));
     QVERIFY(w.findChild<QLabel*>(QStringLiteral("baudRateLabel"))->toolTip().contains(line.path()));
 
-    w.pressConnect();
-    QCOMPARE(w.connectCaption(), QStringLiteral("Connect"));
-    QVERIFY(w.portListEnabled());
+    ui(w).pressConnect();
+    QCOMPARE(ui(w).connectCaption(), QStringLiteral("Connect"));
+    QVERIFY(ui(w).portListEnabled());
     QVERIFY(w.findChild<QLabel*>(QStringLiteral("baudRateLabel"))->toolTip().isEmpty());
 }
 
@@ -520,7 +522,7 @@ void WindowTest::closingTheWindowClosesThePort() {
     QVERIFY(line.ok());
     WindowHarness h({line.path()});
     h.window.session().refreshPortList();
-    h.window.pressConnect();
+    ui(h.window).pressConnect();
     QVERIFY(h.window.session().port().isOpen());
     h.window.close();
     QVERIFY(!h.window.session().port().isOpen());
@@ -561,12 +563,12 @@ void WindowTest::driverLinkUnderlinesAndOpensThePage() {
 void WindowTest::menusHaveTheirItemsAndShortcuts() {
     WindowHarness h;
     MainMenuBar& menus = h.window.menus();
-    QCOMPARE(menus.FileQuit->text(), QStringLiteral("&Quit"));
-    QCOMPARE(menus.FileQuit->shortcut(), QKeySequence(QKeySequence::Quit));
+    QCOMPARE(menus.quitAction->text(), QStringLiteral("&Quit"));
+    QCOMPARE(menus.quitAction->shortcut(), QKeySequence(QKeySequence::Quit));
     const std::tuple<QAction*, const char*, QKeySequence> items[] = {
-        {menus.EditUndo, "&Undo", QKeySequence::Undo},   {menus.EditCut, "Cu&t", QKeySequence::Cut},
-        {menus.EditCopy, "&Copy", QKeySequence::Copy},   {menus.EditPaste, "&Paste", QKeySequence::Paste},
-        {menus.EditClear, "&Delete", QKeySequence()},    {menus.EditSelectAll, "Select &All", QKeySequence::SelectAll},
+        {menus.undoAction, "&Undo", QKeySequence::Undo},   {menus.cutAction, "Cu&t", QKeySequence::Cut},
+        {menus.copyAction, "&Copy", QKeySequence::Copy},   {menus.pasteAction, "&Paste", QKeySequence::Paste},
+        {menus.deleteAction, "&Delete", QKeySequence()},    {menus.selectAllAction, "Select &All", QKeySequence::SelectAll},
     };
     for (const auto& [action, text, keys] : items) {
         QCOMPARE(action->text(), QString::fromUtf8(text));

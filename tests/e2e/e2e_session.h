@@ -6,6 +6,7 @@
 
 #include "app/main_window.h"
 #include "app_fakes.h"
+#include "window_driver.h"
 
 namespace qm03app::test {
 
@@ -50,8 +51,8 @@ struct WindowOnSimulator {
 
     bool connect() {
         window.session().refreshPortList();
-        if (window.portRows().size() != 1) return false;
-        window.pressConnect();
+        if (ui(window).portRows().size() != 1) return false;
+        ui(window).pressConnect();
         return window.session().isConnected();
     }
     Session& session() { return window.session(); }

@@ -14,6 +14,7 @@
 #include "app/firmware_page.h"
 #include "engine/firmware_run.h"
 #include "e2e_session.h"
+#include "window_driver.h"
 
 using namespace qm03app;
 using namespace qm03app::test;
@@ -82,11 +83,11 @@ struct FirmwareOnSimulator {
     bool connect() {
         if (!e2e.connect()) return false;
         openPages();
-        e2e.window.selectPage(MainWindow::PageIndex::Firmware);
-        return e2e.window.pagesEnabled();
+        ui(e2e.window).selectPage(MainWindow::PageIndex::Firmware);
+        return ui(e2e.window).pagesEnabled();
     }
     // The link has settled: what the settling timer does 5.5 s after a connection.
-    void openPages() { e2e.session().settlingTick(); }
+    void openPages() { tick(e2e.session(), "settlingTick"); }
     void choose(const QString& path) {
         page().setChooser([path](const FirmwareDialogRequest&, QWidget*) { return path; });
         page().pressSelect();
@@ -101,7 +102,7 @@ struct FirmwareOnSimulator {
     // The link is back and the converter's frames are decoded again.
     void verifyConnectedAndTalking() {
         QVERIFY(e2e.session().isConnected());
-        QVERIFY(e2e.window.connectEnabled());
+        QVERIFY(ui(e2e.window).connectEnabled());
         QVERIFY(e2e.messages.texts.isEmpty());
         e2e.session().record().CHA_VChargeBatt1US = 0;
         QTRY_COMPARE_WITH_TIMEOUT(e2e.session().record().CHA_VChargeBatt1US, qm03::i64{12500}, 10000);
@@ -188,7 +189,7 @@ void FirmwareE2eTest::aHexFileOfOurOwnLandsInTheConvertersFlash() {
     f.verifyConnectedAndTalking();
 
     // The same file once more, when the pages are open again: Program stays enabled.
-    QVERIFY(!f.e2e.window.pagesEnabled());
+    QVERIFY(!ui(f.e2e.window).pagesEnabled());
     f.openPages();
     f.program();
     QCOMPARE(f.lastLine(), QStringLiteral("Firmware written."));

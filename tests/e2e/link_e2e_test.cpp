@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "e2e_session.h"
+#include "window_driver.h"
 
 using namespace qm03app;
 using namespace qm03app::test;
@@ -29,15 +30,15 @@ void LinkE2eTest::framesAreDecodedAt57600() {
     QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
     WindowOnSimulator e2e(sim.port());
     MainWindow& w = e2e.window;
-    QVERIFY(w.portRows().isEmpty());
+    QVERIFY(ui(w).portRows().isEmpty());
     QVERIFY(e2e.connect());
     QVERIFY(e2e.messages.texts.isEmpty());
 
     QTRY_COMPARE_WITH_TIMEOUT(e2e.session().record().CHA_VChargeBatt1US, qm03::i64{12500}, 5000);
-    QCOMPARE(w.baudRateText(), QStringLiteral("BaudRate : 57600bps"));
+    QCOMPARE(ui(w).baudRateText(), QStringLiteral("BaudRate : 57600bps"));
     QCOMPARE(e2e.session().record().StatutRS232, qm03::i64{0});
 
-    w.pressConnect();
+    ui(w).pressConnect();
     QVERIFY(!e2e.session().isConnected());
     QVERIFY(!e2e.session().port().isOpen());
 }
@@ -49,9 +50,9 @@ void LinkE2eTest::silenceAt57600FallsBackTo9600() {
     QVERIFY(e2e.connect());
 
     // The fallback is due 3 s after connecting; allow for a loaded machine.
-    QTRY_COMPARE_WITH_TIMEOUT(e2e.window.baudRateText(), QStringLiteral("BaudRate : 9600bps"), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(ui(e2e.window).baudRateText(), QStringLiteral("BaudRate : 9600bps"), 8000);
     QCOMPARE(e2e.session().port().baudRate(), 9600);
-    QVERIFY(e2e.session().isSettling());
+    QVERIFY(timer(e2e.session(), "settlingTimer").isActive());
     e2e.session().record().CHA_VChargeBatt1US = 0;
     QTRY_COMPARE_WITH_TIMEOUT(e2e.session().record().CHA_VChargeBatt1US, qm03::i64{12500}, 5000);
 }
@@ -71,7 +72,7 @@ void LinkE2eTest::unpluggedConverterComesBackWithoutAClick() {
     sim.reset();
     QTRY_COMPARE_WITH_TIMEOUT(session.state(), ConnectionState::WaitingForDevice, 5000);
     QVERIFY(!session.port().isOpen());
-    QCOMPARE(e2e.window.connectCaption(), QStringLiteral("Disconnect"));
+    QCOMPARE(ui(e2e.window).connectCaption(), QStringLiteral("Disconnect"));
     QTRY_COMPARE_WITH_TIMEOUT(session.record().CHA_VChargeBatt1US, qm03::i64{-1}, 5000);  // the data watch
 
     // A new converter on the same device path: frames come in again without a click.
@@ -79,7 +80,7 @@ void LinkE2eTest::unpluggedConverterComesBackWithoutAClick() {
     QVERIFY2(!sim->port().isEmpty(), "the second simulator named no port");
     QTRY_COMPARE_WITH_TIMEOUT(session.state(), ConnectionState::Connected, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(session.record().CHA_VChargeBatt1US, qm03::i64{12500}, 5000);
-    QCOMPARE(e2e.window.baudRateText(), QStringLiteral("BaudRate : 57600bps"));
+    QCOMPARE(ui(e2e.window).baudRateText(), QStringLiteral("BaudRate : 57600bps"));
     QVERIFY(e2e.messages.texts.isEmpty());
 }
 

@@ -13,6 +13,7 @@
 #include "app/settings_files.h"
 #include "app/settings_page.h"
 #include "e2e_session.h"
+#include "window_driver.h"
 #include "file_reading.h"
 
 using namespace qm03app;
@@ -80,20 +81,20 @@ void SettingsE2eTest::readFillsTheTableAndAWriteLandsInTheConverter() {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(e2e.connect());
-    QVERIFY(w.busyShown());
+    QVERIFY(ui(w).busyShown());
 
     // The settling timer is 5.5 s; the read it starts is what is under test.
-    e2e.session().settlingTick();
-    w.selectPage(MainWindow::PageIndex::Settings);
+    tick(e2e.session(), "settlingTick");
+    ui(w).selectPage(MainWindow::PageIndex::Settings);
     QVERIFY(w.settingsEditor().isReading());
     QTRY_VERIFY_WITH_TIMEOUT(!w.settingsEditor().isReading(), sequenceTimeout);
     const SettingsPage& page = w.settingsPage();
     QCOMPARE(page.cellText(0, SettingsColumn::Value), QStringLiteral("42"));
     QCOMPARE(page.cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("14300"));
     QCOMPARE(page.cellText(abs12VRow, SettingsColumn::RealValue), QStringLiteral("14.300 [V]"));
-    QVERIFY(!w.busyShown());
-    QCOMPARE(w.firmwareText(), QStringLiteral("QM Firmware Version : 1.23 V2"));
-    QCOMPARE(w.serialText(), QStringLiteral("Serial number : QM-03-0042"));
+    QVERIFY(!ui(w).busyShown());
+    QCOMPARE(ui(w).firmwareText(), QStringLiteral("QM Firmware Version : 1.23 V2"));
+    QCOMPARE(ui(w).serialText(), QStringLiteral("Serial number : QM-03-0042"));
 
     auto* write = w.findChild<QPushButton*>(QStringLiteral("writeSettingsButton"));
     typeValue(w, abs12VRow, QStringLiteral("14400"));
@@ -124,14 +125,14 @@ void SettingsE2eTest::aSavedFileComparesAndRestores() {
     FakeFileDialogs dialogs;
     w.settingsFiles().useFileDialogs(dialogs);
     QVERIFY(e2e.connect());
-    e2e.session().settlingTick();
+    tick(e2e.session(), "settlingTick");
     SettingsEditor& editor = w.settingsEditor();
     QTRY_VERIFY_WITH_TIMEOUT(!editor.isReading(), sequenceTimeout);
 
     // 1. Save what the converter holds.
     const QString saved = folder.filePath(QStringLiteral("saved.txt"));
     dialogs.answer = saved;
-    w.menus().FileSaveSettings->trigger();
+    w.menus().saveSettingsAction->trigger();
     QVERIFY(QFileInfo::exists(saved));
 
     // 2. The converter changes behind the program's back; read again.
@@ -142,14 +143,14 @@ void SettingsE2eTest::aSavedFileComparesAndRestores() {
     QCOMPARE(w.settingsPage().cellText(abs12VRow, SettingsColumn::Value), QStringLiteral("15000"));
 
     // 3. Compare: the changed rows are marked.
-    w.menus().FileCompareSettings->trigger();
+    w.menus().compareSettingsAction->trigger();
     QCOMPARE(e2e.messages.texts, QStringList({"2 settings differ from saved.txt"}));
     for (int row = 0; row < w.settingsPage().rowCount(); ++row) {
         QCOMPARE(w.settingsPage().differenceMarked(row), row == abs12VRow || row == abs12VRow + 3);
     }
 
     // 4. Load the saved file and write: the converter holds what it held at the start.
-    w.menus().FileLoadSettings->trigger();
+    w.menus().loadSettingsAction->trigger();
     QCOMPARE(editor.pending().rows(), (std::vector<std::size_t>{abs12VRow, abs12VRow + 3}));
     w.findChild<QPushButton*>(QStringLiteral("writeSettingsButton"))->click();
     QTRY_VERIFY_WITH_TIMEOUT(!editor.isWriting(), sequenceTimeout);

@@ -7,6 +7,7 @@
 
 #include "app/status_page.h"
 #include "e2e_session.h"
+#include "window_driver.h"
 #include "file_reading.h"
 
 using namespace qm03app;
@@ -60,7 +61,7 @@ void StatusLogE2eTest::recordWritesLinesThenNoDataMarkersWhenSilent() {
     QVERIFY(e2e.connect());
     QTRY_COMPARE_WITH_TIMEOUT(e2e.window.statusPage().valueTexts(), steadyTexts, 1500);
 
-    e2e.window.setRecordTicked(true);
+    ui(e2e.window).setRecordTicked(true);
     const QString path =
         documents.filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd")) + "_LogNorvane_COM0.csv");
     // The header, then a line for each of two seconds.
