@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <utility>
+
 #include "app/controls.h"
 #include "app/firmware_page.h"
 #include "app/menu_bar.h"
@@ -153,7 +155,8 @@ void MainWindow::buildPages() {
     placePageControls();
 
     qm03::CatalogueChoice catalogue = qm03engine::loadCatalogue(env_.resources);
-    if (catalogue.message) env_.messages.showMessage(QString::fromStdString(*catalogue.message));
+    // Shown once the window is on screen, over it.
+    if (catalogue.message) catalogueProblem_ = QString::fromStdString(*catalogue.message);
     settingsPage_->showCatalogue(catalogue.catalogue);
     settingsEditor_ = std::make_unique<SettingsEditor>(session_, std::move(catalogue.catalogue));
     settingsStorage_ = std::make_unique<qm03engine::SettingsStorage>(session_, *settingsEditor_, env_.calendar);
@@ -271,6 +274,7 @@ void MainWindow::placePageControls() const {
 void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     placePageControls();
+    if (!catalogueProblem_.isEmpty()) env_.messages.showMessage(std::exchange(catalogueProblem_, QString()));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -114,6 +114,7 @@ private:
     qm03engine::TrendRecorder trendRecorder_;
     std::unique_ptr<TrendsWindow> trends_;
     QPointer<QMessageBox> closeQuestion_;
+    QString catalogueProblem_;  // a catalogue file that could not be read
     bool closeAllowed_ = false;
 };
 

@@ -134,7 +134,13 @@ void SettingsTest::catalogueFilesFromTheResourcesFolder() {
     QVERIFY(endUser.remove());
     QVERIFY(QDir(resources.path()).mkdir(QStringLiteral("eeprom_enduser.txt")));
     WindowHarness h({}, resources.path().toStdString());
+    // Told once the window is on screen, so the box opens over it.
+    QVERIFY(h.messages.texts.isEmpty());
+    h.window.show();
     QCOMPARE(h.messages.texts, QStringList({"Error accessing file eeprom_usine.txt."}));
+    h.window.hide();
+    h.window.show();
+    QCOMPARE(h.messages.texts.size(), 1);
     QCOMPARE(h.window.settingsPage().rowCount(), 22);
 }
 
