@@ -183,7 +183,8 @@ Bytes Bootloader::answer(const Bytes& body, bool& left) {
             const std::size_t count = sizeOf(body);
             if (address_ + count > memory.size()) return {command, kStatusFailed};
             Bytes out{command, kStatusOk};
-            out.insert(out.end(), memory.begin() + address_, memory.begin() + address_ + count);
+            const auto first = memory.begin() + address_;
+            out.insert(out.end(), first, first + static_cast<std::ptrdiff_t>(count));
             out.push_back(kStatusOk);
             address_ += static_cast<std::uint32_t>(count);
             return out;
