@@ -30,7 +30,7 @@ void ProgressWheel::paintEvent(QPaintEvent*) {
     for (int i = 0; i < spokes; ++i) {
         // The spoke at the current step is darkest; the ones behind it fade out.
         const int age = (step_ - i + spokes) % spokes;
-        colour.setAlphaF(1.0 - age / static_cast<qreal>(spokes));
+        colour.setAlphaF(1.0F - static_cast<float>(age) / static_cast<float>(spokes));
         pen.setColor(colour);
         painter.setPen(pen);
         painter.save();

@@ -71,7 +71,7 @@ public:
     }
     bool ok() const { return !path_.isEmpty(); }
     QString path() const { return path_; }
-    void send(const QByteArray& bytes) { QCOMPARE_GE(::write(master_, bytes.constData(), bytes.size()), 0); }
+    void send(const QByteArray& bytes) { QCOMPARE_GE(::write(master_, bytes.constData(), static_cast<size_t>(bytes.size())), 0); }
     // Everything the program has written so far.
     QByteArray received() {
         char buffer[256];
