@@ -1,0 +1,158 @@
+#include "publish/mqtt.h"
+
+#include <string>
+
+#include "display/indicators.h"
+#include "publish/json_text.h"
+#include "publish/names.h"
+
+namespace qm03 {
+
+namespace {
+
+std::size_t sequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead >> 5) == 0x6) return 2;
+    if ((lead >> 4) == 0xE) return 3;
+    if ((lead >> 3) == 0x1E) return 4;
+    return 0;  // a continuation byte, or no UTF-8 lead at all
+}
+
+// The code points of UTF-8 text, or nothing when it is not well-formed UTF-8: a broker
+// disconnects a client that publishes to such a topic.
+std::optional<std::u32string> codePoints(std::string_view text) {
+    std::u32string points;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = sequenceLength(lead);
+        if (length == 0 || i + length > text.size()) return std::nullopt;
+        char32_t point = length == 1 ? lead : lead & (0xFFU >> (length + 1));
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next >> 6) != 0x2) return std::nullopt;
+            point = (point << 6) | (next & 0x3FU);
+        }
+        constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < shortest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return std::nullopt;
+        points += point;
+        i += length;
+    }
+    return points;
+}
+
+// A topic is at most 65535 bytes; the base takes what the longest id leaves.
+constexpr std::size_t maxBaseBytes = 65535 - std::string_view("/qm03_65535/availability").size();
+
+std::string deviceBlock(i64 serialNumber, std::optional<i64> firmwareVersion) {
+    json::Members device = {
+        {"identifiers", json::array({json::quoted(mqttDeviceId(serialNumber))})},
+        {"name", json::quoted(serialNumberText(serialNumber))},
+        {"manufacturer", json::quoted("Norvane")},
+        {"model", json::quoted("QM-03")},
+    };
+    if (firmwareVersion) device.emplace_back("sw_version", json::quoted(firmwareVersionText(*firmwareVersion)));
+    return json::object(device);
+}
+
+// The state payload's array that lists a lit bit of this severity.
+std::string_view bitsArrayKey(BitSeverity severity) {
+    return severity == BitSeverity::Alarm ? "alarms" : severity == BitSeverity::Warning ? "warnings" : "states";
+}
+
+}  // namespace
+
+std::optional<std::string> mqttBaseRefusal(std::string_view base) {
+    if (base.empty()) return "the base topic is empty";
+    const std::optional<std::u32string> points = codePoints(base);
+    if (!points) return "the base topic is not valid UTF-8";
+    for (const char32_t point : *points) {
+        if (point == 0) return "the base topic holds a NUL character";
+        if (point < 0x20 || (point >= 0x7F && point <= 0x9F)) return "the base topic holds a control character";
+        if (point == '+' || point == '#') {
+            return "the base topic holds the wildcard '" + std::string(1, static_cast<char>(point)) + "'";
+        }
+    }
+    if (base.front() == '/') return "the base topic starts with '/'";
+    if (base.back() == '/') return "the base topic ends with '/'";
+    if (base.find("//") != std::string_view::npos) return "the base topic has an empty level ('//')";
+    if (base.front() == '$') return "the base topic starts with '$', which brokers keep for their own topics";
+    if (base.size() > maxBaseBytes) return "the base topic is longer than " + std::to_string(maxBaseBytes) + " bytes";
+    return std::nullopt;
+}
+
+std::string mqttStateTopic(std::string_view base, std::string_view deviceId) {
+    return std::string(base) + '/' + std::string(deviceId) + "/state";
+}
+
+std::string mqttAvailabilityTopic(std::string_view base, std::string_view deviceId) {
+    return std::string(base) + '/' + std::string(deviceId) + "/availability";
+}
+
+std::string_view mqttAvailabilityPayload(LinkState link) { return link == LinkState::Live ? "online" : "offline"; }
+
+MqttMessage mqttStateMessage(std::string_view base, i64 serialNumber, const ConverterStatus& status) {
+    return {mqttStateTopic(base, mqttDeviceId(serialNumber)), statusJson(status)};
+}
+
+MqttMessage mqttAvailabilityMessage(std::string_view base, i64 serialNumber, LinkState link) {
+    return {mqttAvailabilityTopic(base, mqttDeviceId(serialNumber)), std::string(mqttAvailabilityPayload(link))};
+}
+
+MqttMessage mqttLastWill(std::string_view base, i64 serialNumber) {
+    return mqttAvailabilityMessage(base, serialNumber, LinkState::Silent);
+}
+
+std::string homeAssistantUniqueId(std::string_view deviceId, std::string_view key) {
+    return std::string(deviceId) + '_' + std::string(key);
+}
+
+std::string homeAssistantConfigTopic(std::string_view component, std::string_view uniqueId) {
+    return std::string(discoveryPrefix) + '/' + std::string(component) + '/' + std::string(uniqueId) + "/config";
+}
+
+std::vector<MqttMessage> homeAssistantConfigs(std::string_view base, i64 serialNumber,
+                                              std::optional<i64> firmwareVersion) {
+    const std::string id = mqttDeviceId(serialNumber);
+    const std::string device = deviceBlock(serialNumber, firmwareVersion);
+    const std::string stateTopic = json::quoted(mqttStateTopic(base, id));
+    const std::string availabilityTopic = json::quoted(mqttAvailabilityTopic(base, id));
+
+    std::vector<MqttMessage> configs;
+    for (const PublishedQuantity& q : publishedQuantities()) {
+        const std::string uniqueId = homeAssistantUniqueId(id, q.key);
+        const std::string key(q.key);
+        // Home Assistant reads the payload "None" as no value; any other text would be
+        // refused as not a number.
+        const std::string value = "{{ value_json." + key + " if value_json." + key + " is not none else 'None' }}";
+        json::Members config = {
+            {"name", json::quoted(q.name)},
+            {"unique_id", json::quoted(uniqueId)},
+            {"state_topic", stateTopic},
+            {"value_template", json::quoted(value)},
+            {"availability_topic", availabilityTopic},
+        };
+        if (!q.deviceClass.empty()) config.emplace_back("device_class", json::quoted(q.deviceClass));
+        config.emplace_back("state_class", json::quoted("measurement"));
+        config.emplace_back("unit_of_measurement", json::quoted(q.unit));
+        config.emplace_back("device", device);
+        configs.push_back({homeAssistantConfigTopic("sensor", uniqueId), json::object(config)});
+    }
+    for (const IndicatorBit& bit : indicatorBits()) {
+        const std::string uniqueId = homeAssistantUniqueId(id, bit.name);
+        const std::string value = "{{ 'ON' if '" + std::string(bit.name) + "' in value_json." +
+                                  std::string(bitsArrayKey(bit.severity)) + " else 'OFF' }}";
+        json::Members config = {
+            {"name", json::quoted(bitDisplayName(bit.name))},
+            {"unique_id", json::quoted(uniqueId)},
+            {"state_topic", stateTopic},
+            {"value_template", json::quoted(value)},
+            {"availability_topic", availabilityTopic},
+        };
+        if (bit.severity != BitSeverity::State) config.emplace_back("device_class", json::quoted("problem"));
+        config.emplace_back("device", device);
+        configs.push_back({homeAssistantConfigTopic("binary_sensor", uniqueId), json::object(config)});
+    }
+    return configs;
+}
+
+}  // namespace qm03

@@ -1,0 +1,51 @@
+// MQTT topics and payloads for the converter, with Home Assistant's discovery. Read-only:
+// nothing is subscribed to. Every message here is published retained, so a dashboard that
+// starts later still gets the device, its last state and whether it is online.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/converter_status.h"
+#include "publish/alerts.h"
+
+namespace qm03 {
+
+inline constexpr std::string_view defaultMqttBase = "qm03";
+inline constexpr std::string_view discoveryPrefix = "homeassistant";
+
+// Why a base topic the user gave cannot be used, in one line; nothing when it can.
+std::optional<std::string> mqttBaseRefusal(std::string_view base);
+
+// <base>/<id>/state: statusJson once a second.
+std::string mqttStateTopic(std::string_view base, std::string_view deviceId);
+// <base>/<id>/availability: "online" or "offline"; "offline" is also the last will.
+std::string mqttAvailabilityTopic(std::string_view base, std::string_view deviceId);
+
+// Online only while the telemetry is live.
+std::string_view mqttAvailabilityPayload(LinkState link);
+
+struct MqttMessage {
+    std::string topic;
+    std::string payload;
+    friend bool operator==(const MqttMessage&, const MqttMessage&) = default;
+};
+
+MqttMessage mqttStateMessage(std::string_view base, i64 serialNumber, const ConverterStatus& status);
+MqttMessage mqttAvailabilityMessage(std::string_view base, i64 serialNumber, LinkState link);
+// To hand to the broker when connecting: "offline" when the program vanishes.
+MqttMessage mqttLastWill(std::string_view base, i64 serialNumber);
+
+// <id>_<key>: a quantity's key or a bit's name.
+std::string homeAssistantUniqueId(std::string_view deviceId, std::string_view key);
+// homeassistant/<component>/<unique id>/config
+std::string homeAssistantConfigTopic(std::string_view component, std::string_view uniqueId);
+
+// A sensor per quantity, then a binary sensor per bit, in indicatorBits() order. The
+// firmware version goes into the device block when known.
+std::vector<MqttMessage> homeAssistantConfigs(std::string_view base, i64 serialNumber,
+                                              std::optional<i64> firmwareVersion);
+
+}  // namespace qm03
