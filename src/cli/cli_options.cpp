@@ -12,6 +12,7 @@
 
 #include "common/text.h"
 #include "firmware/hex_file.h"
+#include "publish/mqtt.h"
 #include "settings/settings_values.h"
 
 namespace qm03cli {
@@ -70,6 +71,13 @@ struct Raw {
     bool noBackup = false;
     bool verbose = false;
     bool version = false;
+    std::string mqtt;
+    std::string mqttUser;
+    std::string mqttPasswordFile;
+    std::string mqttBase;
+    std::string mqttTlsCa;
+    std::string signalK;
+    bool mqttTls = false;
 };
 
 struct Leaf {
@@ -153,6 +161,22 @@ public:
         addConverterOptions(record);
         record->add_option("--out", raw_.out, "The folder of the log")->type_name("DIR");
         record->add_option("--duration", raw_.duration, "Stop after S seconds")->type_name("S");
+
+        CLI::App* publish = leaf(app_, "publish", Command::Publish,
+                                 "Publish the live values and faults to MQTT (with Home Assistant discovery) and "
+                                 "Signal K until stopped; read-only",
+                                 "qm03 publish --port /dev/ttyUSB0 --mqtt localhost --signalk-udp localhost:4123");
+        addConverterOptions(publish);
+        publish->add_option("--mqtt", raw_.mqtt, "The MQTT broker, port 1883 unless given")->type_name("HOST[:PORT]");
+        publish->add_option("--mqtt-user", raw_.mqttUser, "The broker's user name")->type_name("USER");
+        publish->add_option("--mqtt-password-file", raw_.mqttPasswordFile, "A file whose first line is the password")
+            ->type_name("FILE");
+        publish->add_option("--mqtt-base", raw_.mqttBase, "The base topic (default qm03)")->type_name("TOPIC");
+        publish->add_flag("--mqtt-tls", raw_.mqttTls, "Connect with TLS, checked against the system's certificates");
+        publish->add_option("--mqtt-tls-ca", raw_.mqttTlsCa, "Connect with TLS, checked against this CA file")
+            ->type_name("FILE");
+        publish->add_option("--signalk-udp", raw_.signalK, "The Signal K server's UDP input")->type_name("HOST:PORT");
+        publish->add_option("--record", raw_.out, "Also write the day's CSV status log into DIR")->type_name("DIR");
     }
 
     ParseResult parse(const std::vector<std::string>& args) {
@@ -300,8 +324,9 @@ private:
             }
             options.duration = *duration;
         }
-        if (given("--out")) {
+        if (given("--out") || given("--record")) {
             if (raw_.out.empty()) {
+                if (leaf.command == Command::Publish) return refused(name, "--record needs a DIR");
                 return refused(name, leaf.command == Command::Record ? "--out needs a DIR" : "--out needs a FILE");
             }
             options.out = raw_.out;
@@ -364,11 +389,62 @@ private:
                 options.noBackup = raw_.noBackup;
                 options.verbose = raw_.verbose;
                 break;
+            case Command::Publish:
+                if (auto problem = checkPublish(name, given, options)) return *problem;
+                break;
             case Command::Ports:
             case Command::Info:
             case Command::Record: break;
         }
         return options;
+    }
+
+    template <typename Given>
+    std::optional<Outcome> checkPublish(const std::string& name, const Given& given, Options& options) {
+        const auto endpoint = [&](const char* option, const std::string& text,
+                                  qm03::EndpointResult result) -> std::variant<qm03::Endpoint, Outcome> {
+            if (const auto* refusal = std::get_if<qm03::Refusal>(&result)) {
+                return refused(name, std::string(option) + " " + inQuotes(text) + ": " + refusal->reason);
+            }
+            return std::get<qm03::Endpoint>(result);
+        };
+        if (given("--mqtt")) {
+            auto mqtt = endpoint("--mqtt", raw_.mqtt, qm03::parseMqttEndpoint(raw_.mqtt));
+            if (auto* outcome = std::get_if<Outcome>(&mqtt)) return *outcome;
+            options.mqtt = std::get<qm03::Endpoint>(mqtt);
+        }
+        if (given("--signalk-udp")) {
+            auto signalK = endpoint("--signalk-udp", raw_.signalK, qm03::parseSignalKEndpoint(raw_.signalK));
+            if (auto* outcome = std::get_if<Outcome>(&signalK)) return *outcome;
+            options.signalK = std::get<qm03::Endpoint>(signalK);
+        }
+        if (!options.mqtt && !options.signalK) {
+            return refused(name, "give --mqtt HOST[:PORT], --signalk-udp HOST:PORT or both");
+        }
+        for (const char* option : {"--mqtt-user", "--mqtt-password-file", "--mqtt-base", "--mqtt-tls", "--mqtt-tls-ca"}) {
+            if (given(option) && !options.mqtt) return refused(name, std::string(option) + " needs --mqtt");
+        }
+        if (given("--mqtt-user")) {
+            if (raw_.mqttUser.empty()) return refused(name, "--mqtt-user needs a USER");
+            options.mqttUser = raw_.mqttUser;
+        }
+        if (given("--mqtt-password-file")) {
+            if (raw_.mqttPasswordFile.empty()) return refused(name, "--mqtt-password-file needs a FILE");
+            if (!options.mqttUser) return refused(name, "--mqtt-password-file needs --mqtt-user");
+            options.mqttPasswordFile = raw_.mqttPasswordFile;
+        }
+        if (given("--mqtt-base")) {
+            if (const auto refusal = qm03::mqttBaseRefusal(raw_.mqttBase)) {
+                return refused(name, "--mqtt-base " + inQuotes(raw_.mqttBase) + ": " + *refusal);
+            }
+            options.mqttBase = raw_.mqttBase;
+        }
+        if (given("--mqtt-tls-ca")) {
+            if (raw_.mqttTlsCa.empty()) return refused(name, "--mqtt-tls-ca needs a FILE");
+            options.mqttTlsCa = raw_.mqttTlsCa;
+        }
+        options.mqttTls = raw_.mqttTls || options.mqttTlsCa.has_value();
+        return std::nullopt;
     }
 
     CLI::App app_;
@@ -446,6 +522,7 @@ std::string commandName(Command command) {
         case Command::SettingsApply: return "settings apply";
         case Command::Flash: return "flash";
         case Command::Record: return "record";
+        case Command::Publish: return "publish";
     }
     return {};
 }
@@ -492,6 +569,12 @@ Commands:
       back the settings up, then write the firmware with avrdude
   record --port DEVICE [--out DIR] [--duration S]
       the day's CSV status log, into ~/Documents unless --out
+  publish --port DEVICE [--mqtt HOST[:PORT]] [--signalk-udp HOST:PORT]
+          [--mqtt-user U --mqtt-password-file F] [--mqtt-base B]
+          [--mqtt-tls | --mqtt-tls-ca F] [--record DIR]
+      the live values and faults to MQTT (Home Assistant discovery) and Signal
+      K (UDP) until stopped; read-only: nothing from the network reaches the
+      converter
 
 Options of the commands that talk to a converter:
   --port DEVICE       the serial device, such as /dev/ttyUSB0 (required)
@@ -507,11 +590,11 @@ command cleanly; during flash the first Ctrl-C only warns, a second one stops
 avrdude.
 
 Exit codes:
-  0  done; also monitor or record stopped by SIGINT, SIGTERM or SIGHUP
+  0  done; also monitor, record or publish stopped by SIGINT, SIGTERM or SIGHUP
   1  settings diff: the converter differs from the file
   2  refused before anything was sent: unknown command or option, missing
      --port, a value or address that is not allowed, a file that is not a
-     settings file or not Intel HEX
+     settings file or not Intel HEX, a password file that cannot be read
   3  the port cannot be opened: missing, busy or not permitted
   4  the converter did not answer, or a read-back did not come, within --timeout
      (never for flash)
@@ -529,6 +612,7 @@ Examples:
   qm03 settings apply --port /dev/ttyUSB0 boat.txt --dry-run
   qm03 flash --port /dev/ttyUSB0 qm03-v1.24.hex
   qm03 record --port /dev/ttyUSB0 --out /var/log/qm03 --duration 3600
+  qm03 publish --port /dev/ttyUSB0 --mqtt localhost --signalk-udp localhost:4123
 )";
 }
 
@@ -588,6 +672,23 @@ std::optional<Outcome> checkFirmwareFile(const std::string& path) {
     if (file.bad()) return refused(name, "The file " + path + " cannot be read.");
     if (!data) return notHex("it holds no data");
     return notHex("it has no end-of-file record, so it may be cut short");
+}
+
+std::variant<std::optional<std::string>, Outcome> checkPublishFiles(const Options& options) {
+    const std::string name = commandName(Command::Publish);
+    if (options.mqttTlsCa) {
+        std::ifstream file;
+        if (const auto problem = openProblem(*options.mqttTlsCa, file)) return refused(name, "--mqtt-tls-ca: " + *problem);
+    }
+    if (!options.mqttPasswordFile) return std::optional<std::string>();
+    std::string bytes;
+    // A password is one line; a large file is not a password file.
+    if (const auto problem = readFile(*options.mqttPasswordFile, bytes, 4096)) {
+        return refused(name, "--mqtt-password-file: " + *problem);
+    }
+    std::string password = bytes.substr(0, bytes.find('\n'));
+    if (password.ends_with('\r')) password.pop_back();
+    return std::optional<std::string>(std::move(password));
 }
 
 std::variant<qm03::Catalogue, Outcome> checkCatalogueFile(Command command, const std::string& path) {

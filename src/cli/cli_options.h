@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "publish/endpoints.h"
 #include "settings/catalogue.h"
 #include "settings/settings_file.h"
 
@@ -19,7 +20,7 @@ namespace qm03cli {
 
 // What qm03 returns to the shell; `qm03 --help`, the manual page and the README list them.
 enum class ExitCode : int {
-    Done = 0,              // also monitor or record stopped by SIGINT, SIGTERM or SIGHUP
+    Done = 0,              // also monitor, record or publish stopped by SIGINT, SIGTERM or SIGHUP
     Differs = 1,           // settings diff: the converter differs from the file
     Refused = 2,           // nothing was sent: bad command line, address or file
     PortUnavailable = 3,   // missing, busy or not permitted
@@ -29,7 +30,7 @@ enum class ExitCode : int {
     OtherFailure = 7,  // such as a file that cannot be written
 };
 
-enum class Command { Ports, Info, Monitor, SettingsRead, SettingsWrite, SettingsDiff, SettingsApply, Flash, Record };
+enum class Command { Ports, Info, Monitor, SettingsRead, SettingsWrite, SettingsDiff, SettingsApply, Flash, Record, Publish };
 
 // "settings write": the words that name the command on the command line.
 std::string commandName(Command command);
@@ -54,12 +55,20 @@ struct Options {
     std::optional<std::int64_t> count{};                  // monitor
     std::optional<std::chrono::milliseconds> duration{};  // monitor, record
     bool csv = false;                                     // monitor
-    std::optional<std::string> out{};                     // settings read: a FILE; record: a DIR
+    std::optional<std::string> out{};                     // settings read: a FILE; record, publish (--record): a DIR
     std::vector<Assignment> assignments{};                // settings write, in command-line order
     std::string file{};                                   // settings diff and apply; flash (the HEX file)
     bool dryRun = false;                                  // settings apply
     bool noBackup = false;                                // flash
     bool verbose = false;                                 // flash: avrdude's output on stderr
+    // publish: at least one of mqtt and signalK.
+    std::optional<qm03::Endpoint> mqtt{};
+    std::optional<std::string> mqttUser{};
+    std::optional<std::string> mqttPasswordFile{};
+    std::string mqttBase{"qm03"};
+    bool mqttTls = false;                   // also with mqttTlsCa
+    std::optional<std::string> mqttTlsCa{};
+    std::optional<qm03::Endpoint> signalK{};
     friend bool operator==(const Options&, const Options&) = default;
 };
 
@@ -100,6 +109,10 @@ std::variant<qm03::SettingsFileContent, Outcome> checkSettingsFile(Command comma
 // flash: a readable file named *.hex (the window's rule) that holds Intel HEX records with
 // good checksums, data and the end-of-file record, so a truncated copy is never flashed.
 std::optional<Outcome> checkFirmwareFile(const std::string& path);
+
+// publish: the first line of --mqtt-password-file (nothing without one), after checking
+// that --mqtt-tls-ca exists.
+std::variant<std::optional<std::string>, Outcome> checkPublishFiles(const Options& options);
 
 // --catalogue: a text file with at least one row of a setting's address.
 std::variant<qm03::Catalogue, Outcome> checkCatalogueFile(Command command, const std::string& path);

@@ -78,7 +78,9 @@ ConverterJob::ConverterJob(Options options, qm03::Catalogue catalogue, std::opti
     : options_(std::move(options)),
       file_(std::move(file)),
       resources_([] { return QDir::toNativeSeparators(qm03engine::applicationResourcesPath()).toStdString(); }),
-      calendar_(options_.command == Command::Record && options_.out ? qText(*options_.out) : QString()) {
+      calendar_((options_.command == Command::Record || options_.command == Command::Publish) && options_.out
+                    ? qText(*options_.out)
+                    : QString()) {
     using qm03engine::Session;
     session_ = std::make_unique<Session>(qm03engine::Services{clock_, ports_, resources_, calendar_, {}},
                                          qm03engine::factoryModeAtStart(resources_));
@@ -132,6 +134,7 @@ ConverterJob::ConverterJob(Options options, qm03::Catalogue catalogue, std::opti
             case Command::Info: info(); break;
             case Command::Monitor: monitor(); break;
             case Command::Record: record(); break;
+            case Command::Publish: publish(); break;
             case Command::SettingsRead: readSettings([this] { printSettings(); }); break;
             case Command::SettingsWrite: writeSettings(); break;
             case Command::SettingsDiff: readSettings([this] { diffSettings(); }); break;
@@ -145,7 +148,8 @@ ConverterJob::ConverterJob(Options options, qm03::Catalogue catalogue, std::opti
     });
     connect(session_.get(), &Session::stateChanged, this, [this](ConnectionState state) {
         if (finished_ || options_.command == Command::Flash) return;
-        const bool waits = options_.command == Command::Monitor || options_.command == Command::Record;
+        const bool waits = options_.command == Command::Monitor || options_.command == Command::Record ||
+                           options_.command == Command::Publish;
         if (state == ConnectionState::WaitingForDevice) {
             if (!waits) {
                 finish(ExitCode::NoAnswer, QStringLiteral("qm03: %1 vanished (unplugged or switched off).").arg(deviceText()));
@@ -185,6 +189,8 @@ void ConverterJob::finish(ExitCode code, const QString& message) {
     deadline_.stop();
     ticker_.stop();
     stopAt_.stop();
+    // "offline" goes out while the broker is still connected.
+    if (publisher_) publisher_->stop();
     session_->shutDown();
     if (done_) done_(code);
 }
@@ -201,7 +207,8 @@ void ConverterJob::signalled(int number) {
         firmware_->interrupt();  // the run ends as usual, and with it the program
         return;
     }
-    if (options_.command == Command::Monitor || options_.command == Command::Record) {
+    if (options_.command == Command::Monitor || options_.command == Command::Record ||
+        options_.command == Command::Publish) {
         finish(ExitCode::Done);
     } else {
         finish(ExitCode::OtherFailure, QStringLiteral("qm03: interrupted."));
@@ -313,6 +320,21 @@ void ConverterJob::record() {
     say(QStringLiteral("qm03: recording to %1")
             .arg(QDir::toNativeSeparators(QDir(calendar_.documentsFolder()).filePath(name))));
     session_->setRecording(true);
+}
+
+void ConverterJob::publish() {
+    if (options_.out) record();
+    qm03publisher::PublisherOptions publishing;
+    if (options_.mqtt) {
+        publishing.mqtt = qm03publisher::MqttOptions{options_.mqtt->host, options_.mqtt->port, options_.mqttUser,
+                                                     mqttPassword_, options_.mqttTls, options_.mqttTlsCa};
+    }
+    publishing.mqttBase = options_.mqttBase;
+    publishing.signalK = options_.signalK;
+    publisher_ = std::make_unique<qm03publisher::Publisher>(*session_, std::move(publishing));
+    connect(publisher_.get(), &qm03publisher::Publisher::said, this,
+            [this](const QString& line) { say(QStringLiteral("qm03: MQTT: ") + line); });
+    publisher_->start();
 }
 
 // ---- settings ----

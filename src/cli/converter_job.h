@@ -19,6 +19,7 @@
 #include "engine/session.h"
 #include "engine/settings_editor.h"
 #include "engine/settings_storage.h"
+#include "publisher/publisher.h"
 
 namespace qm03cli {
 
@@ -42,6 +43,9 @@ public:
     ConverterJob(Options options, qm03::Catalogue catalogue, std::optional<qm03::SettingsFileContent> file);
     ~ConverterJob() override;
 
+    // publish: the password read from --mqtt-password-file.
+    void setMqttPassword(std::optional<std::string> password) { mqttPassword_ = std::move(password); }
+
     // Opens the port and runs the command; `done` gets the exit code once.
     void start(std::function<void(ExitCode)> done);
     // SIGINT, SIGTERM or SIGHUP.
@@ -53,6 +57,7 @@ private:
     void monitor();
     void requestIdentity();
     void record();
+    void publish();
     void readSettings(std::function<void()> then);
     void printSettings();
     void writeSettings();
@@ -81,6 +86,8 @@ private:
     std::unique_ptr<qm03engine::SettingsEditor> editor_;
     std::unique_ptr<qm03engine::SettingsStorage> storage_;
     std::unique_ptr<qm03engine::FirmwareRun> firmware_;
+    std::unique_ptr<qm03publisher::Publisher> publisher_;
+    std::optional<std::string> mqttPassword_;
     std::function<void(ExitCode)> done_;
     bool finished_ = false;
     bool answered_ = false;   // a data frame came since the port was opened

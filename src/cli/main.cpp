@@ -75,7 +75,15 @@ int main(int argc, char* argv[]) {
         return finish(*outcome, std::cout, std::cerr);
     }
 
+    std::optional<std::string> mqttPassword;
+    if (options.command == Command::Publish) {
+        auto checked = checkPublishFiles(options);
+        if (const auto* outcome = std::get_if<Outcome>(&checked)) return finish(*outcome, std::cout, std::cerr);
+        mqttPassword = std::get<std::optional<std::string>>(std::move(checked));
+    }
+
     ConverterJob job(options, std::get<qm03::Catalogue>(std::move(catalogue)), std::move(file));
+    job.setMqttPassword(std::move(mqttPassword));
     qm03engine::SignalWatch signalWatch;
     QObject::connect(&signalWatch, &qm03engine::SignalWatch::received, &job, &ConverterJob::signalled);
     QTimer::singleShot(0, &job, [&job] { job.start([](ExitCode code) { QCoreApplication::exit(static_cast<int>(code)); }); });

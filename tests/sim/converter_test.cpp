@@ -65,6 +65,26 @@ TEST(Converter, SilentSendsNothingButStillTakesWrites) {
     EXPECT_EQ(receive(c, {29, 0, 0x0A, 0x0D}).size(), 6U);
 }
 
+TEST(Converter, HeldFaultBytesGoIntoTypeEightFramesUntilLetGo) {
+    Converter c(2, true, defaultEeprom());
+    const auto typeEight = [&c] {
+        for (int i = 0; i < 9; ++i) {
+            Bytes f = c.nextFrame(0, kAt57600);
+            if (f[0] == 8) return f;
+        }
+        return Bytes{};
+    };
+    const Bytes steady = typeEight();
+    c.switches.faultBytes[0] = 0x20;
+    c.switches.faultBytes[3] = 0;
+    Bytes held = steady;
+    held[2] = 0x20;
+    held[5] = 0;
+    EXPECT_EQ(typeEight(), held);
+    c.switches.faultBytes = {};
+    EXPECT_EQ(typeEight(), steady);
+}
+
 TEST(Converter, Only9600GarblesAndIgnoresAtOtherSpeeds) {
     Converter c(2, true, defaultEeprom());
     c.switches.only9600 = true;

@@ -11,7 +11,10 @@ Bytes Converter::nextFrame(double seconds, bool lineAt9600) {
     const int type = nextType_;
     nextType_ = (nextType_ + 1) % kDataFrameTypes;
     if (switches.silent) return {};
-    const Telemetry values = steady_ ? steadyTelemetry(protocolVersion_) : movingTelemetry(seconds, protocolVersion_);
+    Telemetry values = steady_ ? steadyTelemetry(protocolVersion_) : movingTelemetry(seconds, protocolVersion_);
+    for (std::size_t i = 0; i < switches.faultBytes.size(); ++i) {
+        if (switches.faultBytes[i]) values[static_cast<std::size_t>(Field::DEF_DefautUC_0) + i] = *switches.faultBytes[i];
+    }
     Bytes frame = encodeDataFrame(type, values, protocolVersion_);
     if (!speaksSense(lineAt9600)) return garble(frame);
     ++counters_.frames;

@@ -1,7 +1,9 @@
 // The simulated converter without its port: what it streams, how it answers requests, and its failure switches.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -15,6 +17,8 @@ struct Switches {
     bool silent = false;     // no output at all
     bool only9600 = false;   // speaks sense only while the line is set to 9600 baud
     bool ignoreWrites = false;  // counts write requests but keeps the EEPROM as it is
+    // DEF_DefautUC[i] held at this value whatever the telemetry says, to raise or clear a fault.
+    std::array<std::optional<std::uint8_t>, 6> faultBytes{};
 };
 
 struct Counters {

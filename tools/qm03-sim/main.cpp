@@ -47,7 +47,7 @@ constexpr const char* kUsage =
     "\n"
     "commands on standard input, one per line:\n"
     "  silent | talk | junk | only9600 on | only9600 off | ignorewrites on | ignorewrites off\n"
-    "  set <address> <value> | stats | flash | quit\n"
+    "  set <address> <value> | fault <byte> <value>|off | stats | flash | quit\n"
     "stats prints: STATS reads=<n> writes=<n> frames=<n> bytes_in=<n>\n"
     "flash prints: FLASH sessions=<n> pages=<n> bytes=<n> (what programmers wrote)\n"
     "\n"
@@ -337,6 +337,21 @@ private:
             std::fprintf(stderr, "qm03-sim: cannot save %s\n", options_.eepromFile.c_str());
     }
 
+    // "fault <byte> <value>": DEF_DefautUC[byte] held at value; "fault <byte> off" lets it go.
+    void setFault(const std::string& words) {
+        const auto space = words.find(' ');
+        const auto byte = parseInt(words.substr(0, space));
+        const std::string rest = space == std::string::npos ? std::string() : words.substr(space + 1);
+        const auto value = rest == "off" ? std::optional<int>(-1) : parseInt(rest);
+        if (!byte || !value || *byte >= 6 || *value > 255) {
+            std::fprintf(stderr, "qm03-sim: fault takes a byte from 0 to 5 and a value up to 255, or off\n");
+            return;
+        }
+        auto& held = converter_.switches.faultBytes[static_cast<std::size_t>(*byte)];
+        if (*value < 0) held.reset();
+        else held = static_cast<std::uint8_t>(*value);
+    }
+
     void enterBootloader() {
         inBootloader_ = true;
         // The application stops mid-frame: what it had not yet sent, and what the programmer
@@ -392,6 +407,8 @@ private:
             converter_.switches.ignoreWrites = false;
         } else if (line.rfind("set ", 0) == 0) {
             setWord(line.substr(4));
+        } else if (line.rfind("fault ", 0) == 0) {
+            setFault(line.substr(6));
         } else if (line == "stats") {
             printLine(converter_.statsLine());
         } else if (line == "flash") {
@@ -403,7 +420,7 @@ private:
         } else {
             std::fprintf(stderr,
                          "qm03-sim: unknown command '%s' (silent, talk, junk, only9600 on|off, ignorewrites on|off, set, "
-                         "stats, flash, quit)\n",
+                         "fault, stats, flash, quit)\n",
                          line.c_str());
         }
     }
