@@ -1,0 +1,422 @@
+// qm03 publish against a real mosquitto broker, a real UDP socket and the simulated
+// converter: discovery, state, faults, a converter and a broker that go and come back,
+// and the command lines it refuses or survives.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <functional>
+#include <pwd.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "steady_values.h"
+
+namespace {
+
+constexpr int deadlineMs = 30000;
+// The publisher's retry delay grows; after a broker restart it may wait this long.
+constexpr int reconnectDeadlineMs = 45000;
+
+quint16 freePort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+double steady(const char* name) {
+    for (const auto& v : qm03sim::kSteadyValues) {
+        if (QByteArray(v.name) == name) return v.value;
+    }
+    return -1;
+}
+
+// Debian's broker on a local port of its own, with an optional password file.
+class Broker {
+public:
+    Broker(const QString& dir, quint16 port, const QString& passwordFile = {}) : dir_(dir), port_(port) {
+        QFile conf(dir_ + QStringLiteral("/mosquitto.conf"));
+        conf.open(QIODevice::WriteOnly);
+        conf.write(QStringLiteral("listener %1 127.0.0.1\n").arg(port_).toUtf8());
+        // Run as root it would become user mosquitto, who cannot read our temporary files.
+        if (const passwd* me = ::getpwuid(::getuid())) conf.write(QByteArray("user ") + me->pw_name + "\n");
+        if (passwordFile.isEmpty()) conf.write("allow_anonymous true\n");
+        else conf.write("allow_anonymous false\npassword_file " + passwordFile.toUtf8() + "\n");
+    }
+    ~Broker() { stop(); }
+    bool start() {
+        process_.start(QStringLiteral(QM03_MOSQUITTO_PATH), {QStringLiteral("-c"), dir_ + QStringLiteral("/mosquitto.conf")});
+        return QTest::qWaitFor(
+            [this] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, port_);
+                return probe.waitForConnected(200);
+            },
+            deadlineMs);
+    }
+    void stop() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished(3000);
+    }
+    quint16 port() const { return port_; }
+
+private:
+    QString dir_;
+    quint16 port_;
+    QProcess process_;
+};
+
+// mosquitto_sub on every topic: "topic payload" lines, retained ones included.
+class Subscriber {
+public:
+    explicit Subscriber(quint16 port) {
+        process_.start(QStringLiteral(QM03_MOSQUITTO_SUB_PATH),
+                       {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port),
+                        QStringLiteral("-t"), QStringLiteral("#"), QStringLiteral("-v")});
+        process_.waitForStarted(5000);
+    }
+    ~Subscriber() {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+    // Waits for a message on `topic` whose payload `wanted` accepts, reading on from the last.
+    std::optional<QByteArray> next(const QByteArray& topic, const std::function<bool(const QByteArray&)>& wanted,
+                                   int deadline = deadlineMs) {
+        std::optional<QByteArray> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                while (process_.canReadLine()) {
+                    const QByteArray line = process_.readLine().chopped(1);
+                    const qsizetype space = line.indexOf(' ');
+                    const QByteArray t = line.left(space);
+                    const QByteArray payload = space < 0 ? QByteArray() : line.mid(space + 1);
+                    messages.append({t, payload});
+                    if (t == topic && wanted(payload)) {
+                        found = payload;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            deadline);
+        return found;
+    }
+    QList<std::pair<QByteArray, QByteArray>> messages;
+
+private:
+    QProcess process_;
+};
+
+class Sim {
+public:
+    explicit Sim(const QString& link) {
+        process_.start(QStringLiteral(QM03_SIM_PATH), {QStringLiteral("--steady"), QStringLiteral("--link"), link});
+        process_.waitForStarted(5000);
+        (void)QTest::qWaitFor([&] { return process_.canReadLine(); }, 5000);
+    }
+    ~Sim() { quit(); }
+    void command(const QByteArray& line) {
+        process_.write(line + '\n');
+        process_.waitForBytesWritten(1000);
+    }
+    void quit() {
+        if (process_.state() == QProcess::NotRunning) return;
+        command("quit");
+        if (!process_.waitForFinished(5000)) process_.kill();
+        process_.waitForFinished(3000);
+    }
+
+private:
+    QProcess process_;
+};
+
+// qm03 publish with the arguments given.
+class Publish {
+public:
+    explicit Publish(const QStringList& args) {
+        process_.start(QStringLiteral(QM03_CLI_PATH), QStringList{QStringLiteral("publish")} + args);
+        process_.waitForStarted(5000);
+    }
+    ~Publish() {
+        if (process_.state() != QProcess::NotRunning) process_.kill();
+        process_.waitForFinished(3000);
+    }
+    bool stderrHas(const QString& text, int deadline = deadlineMs) {
+        return QTest::qWaitFor(
+            [&] {
+                err_ += QString::fromUtf8(process_.readAllStandardError());
+                return err_.contains(text) || process_.state() == QProcess::NotRunning;
+            },
+            deadline) &&
+               err_.contains(text);
+    }
+    // SIGTERM, and the exit code; -1 if it does not end.
+    int terminate() {
+        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        return finished();
+    }
+    int finished() {
+        if (!process_.waitForFinished(deadlineMs)) return -1;
+        err_ += QString::fromUtf8(process_.readAllStandardError());
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    QString err() const { return err_; }
+
+private:
+    QProcess process_;
+    QString err_;
+};
+
+QJsonObject object(const QByteArray& payload) { return QJsonDocument::fromJson(payload).object(); }
+
+bool listsFault(const QByteArray& state, const char* list, const char* name) {
+    return object(state)[QLatin1String(list)].toArray().contains(QJsonValue(QLatin1String(name)));
+}
+
+// The status log of --record DIR: its size once it exists.
+qint64 csvSize(const QString& dir) {
+    const QFileInfoList files = QDir(dir).entryInfoList({QStringLiteral("*.csv")}, QDir::Files);
+    return files.isEmpty() ? -1 : files.first().size();
+}
+
+bool csvGrows(const QString& dir) {
+    const qint64 before = csvSize(dir);
+    return QTest::qWaitFor([&] { return csvSize(dir) > before && before >= 0; }, deadlineMs) ||
+           (before < 0 && QTest::qWaitFor([&] { return csvSize(dir) > 0; }, deadlineMs));
+}
+
+}  // namespace
+
+class PublishEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void mqttDiscoveryStateFaultsAndComebacks();
+    void signalKDeltasAndFaultNotification();
+    void badInput_data();
+    void badInput();
+};
+
+void PublishEndToEnd::mqttDiscoveryStateFaultsAndComebacks() {
+    QTemporaryDir dir;
+    Broker broker(dir.path(), freePort());
+    QVERIFY(broker.start());
+    const QString link = dir.filePath(QStringLiteral("link"));
+    const QString logDir = dir.filePath(QStringLiteral("log"));
+    QDir().mkpath(logDir);
+    auto sim = std::make_unique<Sim>(link);
+    Publish publish({QStringLiteral("--port"), link, QStringLiteral("--mqtt"),
+                     QStringLiteral("127.0.0.1:%1").arg(broker.port()), QStringLiteral("--record"), logDir});
+    QVERIFY(publish.stderrHas(QStringLiteral("qm03: MQTT: publishing to 127.0.0.1:%1").arg(broker.port())));
+
+    const QByteArray state = "qm03/qm03_0042/state";
+    const QByteArray availability = "qm03/qm03_0042/availability";
+    const auto any = [](const QByteArray&) { return true; };
+    const auto is = [](const char* text) { return [text](const QByteArray& p) { return p == text; }; };
+    {
+        // A subscriber that comes later gets the retained configs.
+        Subscriber late(broker.port());
+        QVERIFY(late.next(state, any));
+        QMap<QByteArray, QByteArray> configs;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                (void)late.next("none", any, 200);
+                for (const auto& [topic, payload] : late.messages) {
+                    if (topic.startsWith("homeassistant/")) configs[topic] = payload;
+                }
+                return configs.size() >= 40;
+            },
+            deadlineMs));
+        QCOMPARE(configs.size(), 40);
+        QCOMPARE(configs.value("homeassistant/sensor/qm03_0042_output1_voltage/config"),
+                 QByteArray(R"({"name":"Output 1 voltage","unique_id":"qm03_0042_output1_voltage",)"
+                            R"("state_topic":"qm03/qm03_0042/state",)"
+                            R"("value_template":"{{ value_json.output1_voltage if value_json.output1_voltage is not none else 'None' }}",)"
+                            R"("availability_topic":"qm03/qm03_0042/availability","device_class":"voltage",)"
+                            R"("state_class":"measurement","unit_of_measurement":"V",)"
+                            R"("device":{"identifiers":["qm03_0042"],"name":"QM-03-0042","manufacturer":"Norvane",)"
+                            R"("model":"QM-03","sw_version":"1.23"}})"));
+        QCOMPARE(configs.value("homeassistant/binary_sensor/qm03_0042_batt_shorted/config"), QByteArray(R"({"name":"Batt shorted","unique_id":"qm03_0042_batt_shorted",)"
+                            R"("state_topic":"qm03/qm03_0042/state",)"
+                            R"("value_template":"{{ 'ON' if 'batt_shorted' in value_json.alarms else 'OFF' }}",)"
+                            R"("availability_topic":"qm03/qm03_0042/availability","device_class":"problem",)"
+                            R"("device":{"identifiers":["qm03_0042"],"name":"QM-03-0042","manufacturer":"Norvane",)"
+                            R"("model":"QM-03","sw_version":"1.23"}})"));
+    }
+
+    Subscriber sub(broker.port());
+    const auto live = sub.next(state, any);
+    QVERIFY(live);
+    QCOMPARE(object(*live)[QLatin1String("output1_voltage")].toDouble(), steady("CHA_VChargeBatt1US") / 1000);
+    QCOMPARE(object(*live)[QLatin1String("output2_current")].toDouble(), steady("CHA_IChargeBatt2US") / 1000);
+
+    // Batt shorted: bit 4 of fault byte 3, an alarm; the steady warnings stay.
+    sim->command("fault 3 21");
+    QVERIFY(sub.next(state, [](const QByteArray& p) { return listsFault(p, "alarms", "batt_shorted"); }));
+    sim->command("fault 3 off");
+    const auto cleared = sub.next(state, [](const QByteArray& p) { return !listsFault(p, "alarms", "batt_shorted"); });
+    QVERIFY(cleared);
+    QCOMPARE(object(*cleared)[QLatin1String("alarms")].toArray(), QJsonArray());
+
+    // The converter switched off, then on again at the same port.
+    sim->quit();
+    QVERIFY(sub.next(availability, is("offline")));
+    QVERIFY(publish.stderrHas(QStringLiteral("waiting for it to come back")));
+    sim = std::make_unique<Sim>(link);
+    QVERIFY(sub.next(availability, is("online")));
+    QVERIFY(sub.next(state, any));
+
+    // The broker ended: the link goes on and the log grows; then it is back.
+    broker.stop();
+    QVERIFY(publish.stderrHas(QStringLiteral("broker unreachable")));
+    QVERIFY(csvGrows(logDir));
+    QVERIFY(broker.start());
+    Subscriber again(broker.port());
+    QVERIFY(again.next(availability, is("online"), reconnectDeadlineMs));
+    QVERIFY(again.next(state, any));
+    QVERIFY(csvGrows(logDir));
+
+    QCOMPARE(publish.terminate(), 0);
+    QVERIFY(again.next(availability, is("offline")));
+}
+
+void PublishEndToEnd::signalKDeltasAndFaultNotification() {
+    QTemporaryDir dir;
+    QUdpSocket server;
+    QVERIFY(server.bind(QHostAddress::LocalHost, 0));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    Sim sim(link);
+    Publish publish({QStringLiteral("--port"), link, QStringLiteral("--signalk-udp"),
+                     QStringLiteral("127.0.0.1:%1").arg(server.localPort())});
+    // Each delta's path-value pairs, flattened.
+    const auto next = [&server](const std::function<bool(const QJsonObject&)>& wanted) {
+        QJsonObject found;
+        (void)QTest::qWaitFor(
+            [&] {
+                while (server.hasPendingDatagrams()) {
+                    const QJsonObject delta = QJsonDocument::fromJson(server.receiveDatagram().data()).object();
+                    QJsonObject values;
+                    for (const QJsonValue update : delta[QLatin1String("updates")].toArray()) {
+                        for (const QJsonValue v : update[QLatin1String("values")].toArray()) {
+                            values[v[QLatin1String("path")].toString()] = v[QLatin1String("value")];
+                        }
+                    }
+                    if (wanted(values)) {
+                        found = values;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            deadlineMs);
+        return found;
+    };
+    const QString charger = QStringLiteral("electrical.chargers.qm030042");
+    const QString alarm = QStringLiteral("notifications.electrical.chargers.qm030042.battShorted");
+    const QJsonObject values = next([&](const QJsonObject& v) { return v.contains(charger + "out1.voltage"); });
+    const double kelvin = steady("SYS_TBoitierUS") / 10 + 273.15;
+    const QJsonObject expected{
+        {charger + "out1.voltage", steady("CHA_VChargeBatt1US") / 1000},
+        {charger + "out1.current", steady("CHA_IChargeBatt1US") / 1000},
+        {charger + "out1.power", 25.0},
+        {charger + "out1.temperature", kelvin},
+        {charger + "out2.voltage", steady("CHA_VChargeBatt2US") / 1000},
+        {charger + "out2.current", steady("CHA_IChargeBatt2US") / 1000},
+        {charger + "out2.power", 1.2},
+        {charger + "out2.temperature", kelvin},
+        {QStringLiteral("electrical.solar.qm030042.panelVoltage"), steady("SOU_VPanneauUL") / 1000},
+    };
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        QVERIFY2(values.contains(it.key()), qPrintable(it.key()));
+        QCOMPARE(values[it.key()].toDouble(), it.value().toDouble());
+    }
+
+    sim.command("fault 3 21");
+    const QJsonObject on = next([&](const QJsonObject& v) { return v[alarm].isObject(); });
+    QCOMPARE(on[alarm].toObject(), (QJsonObject{{QStringLiteral("state"), QStringLiteral("alarm")},
+                                                {QStringLiteral("method"), QJsonArray{QStringLiteral("visual"), QStringLiteral("sound")}},
+                                                {QStringLiteral("message"), QStringLiteral("BATT SHORTED")}}));
+    sim.command("fault 3 off");
+    QVERIFY(!next([&](const QJsonObject& v) { return v.contains(alarm) && v[alarm].isNull(); }).isEmpty());
+    QCOMPARE(publish.terminate(), 0);
+}
+
+void PublishEndToEnd::badInput_data() {
+    QTest::addColumn<QStringList>("args");  // %BROKER% the broker's port, %LINK% the converter's
+    QTest::addColumn<int>("code");          // -1: it runs until SIGTERM, then ends with 0
+    QTest::addColumn<QString>("message");
+
+    const QString link = QStringLiteral("%LINK%");
+    QTest::newRow("name that does not resolve")
+        << QStringList{"--port", link, "--mqtt", "no-such-broker.invalid", "--record", "%LOG%"} << -1
+        << "qm03: MQTT: broker unreachable";
+    QTest::newRow("credentials refused")
+        << QStringList{"--port", link, "--mqtt", "127.0.0.1:%BROKER%", "--mqtt-user", "boat", "--mqtt-password-file",
+                       "%WRONG%"}
+        << -1 << "qm03: MQTT: credentials refused, retrying in 1 s";
+    QTest::newRow("TLS CA file missing")
+        << QStringList{"--port", link, "--mqtt", "127.0.0.1", "--mqtt-tls-ca", "/nonexistent/ca.pem"} << 2
+        << "qm03: publish: --mqtt-tls-ca: The file /nonexistent/ca.pem does not exist.";
+    QTest::newRow("UDP port 0") << QStringList{"--port", link, "--signalk-udp", "127.0.0.1:0"} << 2
+                                << "qm03: publish: --signalk-udp \"127.0.0.1:0\": the port 0 is outside 1 to 65535";
+    QTest::newRow("UDP port 70000") << QStringList{"--port", link, "--signalk-udp", "127.0.0.1:70000"} << 2
+                                    << "qm03: publish: --signalk-udp \"127.0.0.1:70000\": the port 70000 is outside 1 "
+                                       "to 65535";
+    QTest::newRow("host with spaces") << QStringList{"--port", link, "--mqtt", "boat server"} << 2
+                                      << "qm03: publish: --mqtt \"boat server\": the host holds a space";
+}
+
+void PublishEndToEnd::badInput() {
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString passwords = dir.filePath(QStringLiteral("passwords"));
+    QCOMPARE(QProcess::execute(QStringLiteral(QM03_MOSQUITTO_PASSWD_PATH),
+                               {QStringLiteral("-b"), QStringLiteral("-c"), passwords, QStringLiteral("boat"),
+                                QStringLiteral("right")}),
+             0);
+    QFile wrong(dir.filePath(QStringLiteral("wrong")));
+    QVERIFY(wrong.open(QIODevice::WriteOnly));
+    wrong.write("wrong\n");
+    wrong.close();
+    const QString logDir = dir.filePath(QStringLiteral("log"));
+    QDir().mkpath(logDir);
+    Broker broker(dir.path(), freePort(), passwords);
+    if (std::any_of(args.begin(), args.end(), [](const QString& a) { return a.contains(QStringLiteral("%BROKER%")); })) {
+        QVERIFY(broker.start());
+    }
+    // Refusals come before the port is opened: no converter there.
+    const QString link = code == -1 ? dir.filePath(QStringLiteral("link")) : QStringLiteral("/nonexistent/tty");
+    std::optional<Sim> sim;
+    if (code == -1) sim.emplace(link);
+    for (QString& arg : args) {
+        arg.replace(QStringLiteral("%LINK%"), link)
+            .replace(QStringLiteral("%BROKER%"), QString::number(broker.port()))
+            .replace(QStringLiteral("%WRONG%"), wrong.fileName())
+            .replace(QStringLiteral("%LOG%"), logDir);
+    }
+    Publish publish(args);
+    if (code != -1) {
+        QCOMPARE(publish.finished(), code);
+        QCOMPARE(publish.err(), message + QLatin1Char('\n'));
+        return;
+    }
+    QVERIFY2(publish.stderrHas(message), qPrintable(publish.err()));
+    if (args.contains(QStringLiteral("--record"))) QVERIFY(csvGrows(logDir));
+    QCOMPARE(publish.terminate(), 0);
+}
+
+QTEST_GUILESS_MAIN(PublishEndToEnd)
+#include "publish_e2e_test.moc"
