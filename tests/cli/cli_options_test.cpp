@@ -172,6 +172,67 @@ TEST(CommandLine, MistakesAreRefusedWithOneLine) {
     });
 }
 
+TEST(CommandLine, PublishNeedsAnEndpointAndRefusesBadOnes) {
+    const std::string name = "qm03: publish: ";
+    expectAll({
+        {{"publish", "--port", P, "--mqtt", "boat.local"},
+         Options{.command = Command::Publish, .port = P, .mqtt = qm03::Endpoint{"boat.local", 1883}}},
+        {{"publish", "--port", P, "--mqtt", "[::1]:1884", "--mqtt-user", "crew", "--mqtt-password-file", "pw",
+          "--mqtt-base", "boat/power", "--mqtt-tls-ca", "ca.pem", "--signalk-udp", "10.0.0.2:4123", "--record", "logs"},
+         Options{.command = Command::Publish,
+                 .port = P,
+                 .out = "logs",
+                 .mqtt = qm03::Endpoint{"::1", 1884},
+                 .mqttUser = "crew",
+                 .mqttPasswordFile = "pw",
+                 .mqttBase = "boat/power",
+                 .mqttTls = true,
+                 .mqttTlsCa = "ca.pem",
+                 .signalK = qm03::Endpoint{"10.0.0.2", 4123}}},
+        {{"publish", "--port", P, "--signalk-udp", "localhost:4123", "--timeout", "30"},
+         Options{.command = Command::Publish, .port = P, .timeout = 30s, .signalK = qm03::Endpoint{"localhost", 4123}}},
+        {{"publish", "--port", P}, refusal(name + "give --mqtt HOST[:PORT], --signalk-udp HOST:PORT or both")},
+        {{"publish", "--mqtt", "localhost"}, refusal(name + "--port DEVICE is required, such as --port /dev/ttyUSB0")},
+        {{"publish", "--port", P, "--mqtt", "boat server"},
+         refusal(name + "--mqtt \"boat server\": the host holds a space")},
+        {{"publish", "--port", P, "--signalk-udp", "localhost"},
+         refusal(name + "--signalk-udp \"localhost\": the port is missing: give HOST:PORT")},
+        {{"publish", "--port", P, "--signalk-udp", "localhost:0"},
+         refusal(name + "--signalk-udp \"localhost:0\": the port 0 is outside 1 to 65535")},
+        {{"publish", "--port", P, "--signalk-udp", "localhost:4123", "--mqtt-user", "crew"},
+         refusal(name + "--mqtt-user needs --mqtt")},
+        {{"publish", "--port", P, "--mqtt", "h", "--mqtt-password-file", "pw"},
+         refusal(name + "--mqtt-password-file needs --mqtt-user")},
+        {{"publish", "--port", P, "--mqtt", "h", "--record", ""}, refusal(name + "--record needs a DIR")},
+        {{"publish", "--port", P, "--mqtt", "h", "--out", "x"}, refusal(name + "unknown option \"--out\"")},
+    });
+}
+
+TEST(CommandLine, PublishReadsThePasswordFileAndChecksTheCaFile) {
+    const std::string dir = ::testing::TempDir();
+    const std::string password = dir + "/qm03_password";
+    {
+        std::ofstream file(password, std::ios::binary);
+        file << "s3cret pass\r\nsecond line\n";
+    }
+    const Options base{.command = Command::Publish, .port = P, .mqtt = qm03::Endpoint{"h", 1883}, .mqttUser = "u"};
+    Options withPassword = base;
+    withPassword.mqttPasswordFile = password;
+    EXPECT_EQ(std::get<std::optional<std::string>>(checkPublishFiles(withPassword)), "s3cret pass");
+    EXPECT_EQ(std::get<std::optional<std::string>>(checkPublishFiles(base)), std::nullopt);
+
+    Options missingPassword = base;
+    missingPassword.mqttPasswordFile = dir + "/qm03_no_such_password";
+    EXPECT_EQ(std::get<Outcome>(checkPublishFiles(missingPassword)),
+              refusal("qm03: publish: --mqtt-password-file: The file " + dir +
+                      "/qm03_no_such_password does not exist."));
+    Options missingCa = withPassword;
+    missingCa.mqttTlsCa = dir + "/qm03_no_such_ca.pem";
+    missingCa.mqttTls = true;
+    EXPECT_EQ(std::get<Outcome>(checkPublishFiles(missingCa)),
+              refusal("qm03: publish: --mqtt-tls-ca: The file " + dir + "/qm03_no_such_ca.pem does not exist."));
+}
+
 TEST(CommandLine, SettingsWriteTakesWholeRawValuesAtWholeAddresses) {
     const std::string where = "qm03: settings write: ";
     const std::string valueRule = "\": the value must be a whole raw number from 0 to 65535";
@@ -258,7 +319,8 @@ TEST(CommandLine, EveryDocumentNamesEveryCommandAndExitCode) {
         {"help", helpText()}, {"packaging/qm03.1", fileText("packaging/qm03.1")}, {"README.md", fileText("README.md")}};
     const std::vector<std::string> commands = {"ports",          "info",           "monitor",
                                                "settings read",  "settings write", "settings diff",
-                                               "settings apply", "flash",          "record"};
+                                               "settings apply", "flash",          "record",
+                                               "publish"};
     for (const auto& [name, text] : documents) {
         ASSERT_FALSE(text.empty()) << name;
         for (const std::string& command : commands) {
