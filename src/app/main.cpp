@@ -66,5 +66,6 @@ int main(int argc, char* argv[]) {
     qm03engine::SignalWatch signalWatch;
     QObject::connect(&signalWatch, &qm03engine::SignalWatch::received, &window, &qm03app::MainWindow::closeAnyway);
     window.show();
+    window.startSavedPublishing();
     return QApplication::exec();
 }

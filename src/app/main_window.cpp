@@ -17,9 +17,12 @@
 #include <utility>
 
 #include "app/controls.h"
+#include "app/fault_alerts.h"
 #include "app/firmware_page.h"
 #include "app/menu_bar.h"
 #include "app/progress_wheel.h"
+#include "app/publishing_control.h"
+#include "app/publishing_dialog.h"
 #include "app/raw_data_page.h"
 #include "app/settings_files.h"
 #include "app/settings_page.h"
@@ -74,6 +77,8 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
       session_(env_.services(), qm03engine::factoryModeAtStart(env_.resources)),
       trendRecorder_(session_, env_.clock, env_.calendar) {
     menus_ = new MainMenuBar(*this);
+    publishing_ = new PublishingControl(session_, this);
+    faultAlerts_ = new FaultAlerts(session_, env_.clock, QDBusConnection::sessionBus(), this);
 
     setWindowTitle(QStringLiteral("QM-03 Diagnostic tool"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -90,6 +95,19 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::openPublishingDialog() {
+    if (!publishingDialog_) {
+        publishingDialog_ = new PublishingDialog(*publishing_, this);
+        publishingDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    publishingDialog_->open();
+    publishingDialog_->raise();
+}
+
+PublishingDialog* MainWindow::publishingDialog() const { return publishingDialog_; }
+
+void MainWindow::startSavedPublishing() { publishing_->startSaved(); }
 
 TrendsWindow& MainWindow::trends() {
     // Without a parent: it is not one of the main window's controls.
@@ -194,6 +212,10 @@ void MainWindow::wireUp() {
     connect(menus_->compareSettingsAction, &QAction::triggered, settingsFiles_, &SettingsFiles::compareWithFile);
     connect(menus_->trendsAction, &QAction::triggered, this, [this] { trends().showAndRaise(); });
     connect(menus_->openLogAction, &QAction::triggered, this, [this] { trends().chooseLog(); });
+    connect(menus_->publishingAction, &QAction::triggered, this, &MainWindow::openPublishingDialog);
+    connect(publishing_, &PublishingControl::statusChanged, menus_->publishingStatusAction, &QAction::setText);
+    connect(publishing_, &PublishingControl::settingsApplied, faultAlerts_,
+            [this](const PublishingSettings& settings) { faultAlerts_->setEnabled(settings.alertsOn); });
 
     firmwareRun_ = std::make_unique<FirmwareRun>(session_, env_.resources);
     // A firmware update may reset the settings: they are saved before every run.

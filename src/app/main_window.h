@@ -30,9 +30,12 @@ using qm03engine::FirmwareRun;
 using qm03engine::Session;
 using qm03engine::SettingsEditor;
 
+class FaultAlerts;
 class FirmwarePage;
 class MainMenuBar;
 class ProgressWheel;
+class PublishingControl;
+class PublishingDialog;
 class RawDataPage;
 class SettingsFiles;
 class SettingsPage;
@@ -64,6 +67,14 @@ public:
     RawDataPage& rawDataPage() { return *rawDataPage_; }
     // A window of its own, shown from the View menu; made the first time it is needed.
     TrendsWindow& trends();
+    PublishingControl& publishing() { return *publishing_; }
+    FaultAlerts& faultAlerts() { return *faultAlerts_; }
+    // Opened from the File menu, without waiting on it; null while not open.
+    PublishingDialog* publishingDialog() const;
+    void openPublishingDialog();
+    // Publishing and the fault alerts as saved; not done by the constructor, so a
+    // window made in a test leaves the user's settings alone.
+    void startSavedPublishing();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -113,6 +124,9 @@ private:
     std::unique_ptr<FirmwareRun> firmwareRun_;
     qm03engine::TrendRecorder trendRecorder_;
     std::unique_ptr<TrendsWindow> trends_;
+    PublishingControl* publishing_ = nullptr;
+    FaultAlerts* faultAlerts_ = nullptr;
+    QPointer<PublishingDialog> publishingDialog_;
     QPointer<QMessageBox> closeQuestion_;
     QString catalogueProblem_;  // a catalogue file that could not be read
     bool closeAllowed_ = false;

@@ -79,6 +79,10 @@ MainMenuBar::MainMenuBar(QMainWindow& window) : QObject(&window) {
     loadSettingsAction = fileMenu->addAction(tr("&Load Settings…"));
     compareSettingsAction = fileMenu->addAction(tr("Co&mpare with File…"));
     fileMenu->addSeparator();
+    publishingAction = fileMenu->addAction(tr("&Publishing…"));
+    publishingStatusAction = fileMenu->addAction(tr("not publishing"));
+    publishingStatusAction->setEnabled(false);
+    fileMenu->addSeparator();
     openLogAction = fileMenu->addAction(tr("Open &Log…"));
     openLogAction->setShortcut(QKeySequence::Open);
     fileMenu->addSeparator();

@@ -1,4 +1,5 @@
-// The application's menu bar: File (Save, Load and Compare Settings, Open Log, Quit), Edit (the standard editing
+// The application's menu bar: File (Save, Load and Compare Settings, Publishing with its
+// state, Open Log, Quit), Edit (the standard editing
 // commands, carried out by the focused text control and enabled only when it can do
 // them) and View (Trends). The window connects the settings files, Open Log and Trends.
 #pragma once
@@ -23,6 +24,9 @@ public:
     QAction* saveSettingsAction = nullptr;
     QAction* loadSettingsAction = nullptr;
     QAction* compareSettingsAction = nullptr;
+    QAction* publishingAction = nullptr;
+    // Disabled: shows how publishing goes.
+    QAction* publishingStatusAction = nullptr;
     QAction* openLogAction = nullptr;
     QAction* quitAction = nullptr;
     QAction* undoAction = nullptr;

@@ -1,0 +1,115 @@
+#include "app/publishing_control.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+
+#include <qt6keychain/keychain.h>
+
+namespace qm03app {
+
+namespace {
+
+QString keyringService() { return QCoreApplication::applicationName(); }
+
+}  // namespace
+
+PublishingControl::PublishingControl(qm03engine::Session& session, QObject* parent)
+    : QObject(parent), session_(session), status_(QStringLiteral("not publishing")) {}
+
+PublishingControl::~PublishingControl() = default;
+
+void PublishingControl::startSaved() {
+    settings_ = PublishingSettings::load(QSettings());
+    emit settingsApplied(settings_);
+    if (settings_.problem().isEmpty()) restart();
+}
+
+void PublishingControl::apply(const PublishingSettings& settings, const QString& password) {
+    QSettings stored;
+    settings.save(stored);
+    if (settings.passwordKey() != settings_.passwordKey()) password_.reset();
+    settings_ = settings;
+    if (!password.isEmpty()) {
+        password_ = password;
+        if (keyring_ != Keyring::Missing) writePassword(password);
+    }
+    emit settingsApplied(settings_);
+    restart();
+}
+
+void PublishingControl::probeKeyring() {
+    if (keyring_ == Keyring::Unknown) readPassword();
+}
+
+bool PublishingControl::needsPassword() const {
+    return settings_.mqttOn && !settings_.mqttUser.isEmpty() && !password_;
+}
+
+void PublishingControl::restart() {
+    publisher_.reset();
+    if (!settings_.publishes()) {
+        setStatus(QStringLiteral("not publishing"));
+        return;
+    }
+    if (needsPassword()) {
+        if (keyring_ == Keyring::Missing) {
+            setStatus(QStringLiteral("waiting for the MQTT password (File › Publishing…)"));
+        } else {
+            setStatus(QStringLiteral("reading the MQTT password from the keyring"));
+            readPassword();
+        }
+        return;
+    }
+    publisher_ = std::make_unique<qm03publisher::Publisher>(session_, settings_.options(password_));
+    connect(publisher_.get(), &qm03publisher::Publisher::said, this, &PublishingControl::setStatus);
+    publisher_->start();
+    // MQTT starts once the converter's serial number is known: it names the topics.
+    setStatus(settings_.mqttOn ? QStringLiteral("waiting for the converter's serial number")
+                               : QStringLiteral("sending Signal K to %1").arg(settings_.signalKAddress.trimmed()));
+}
+
+void PublishingControl::readPassword() {
+    if (reading_) return;
+    reading_ = true;
+    auto* job = new QKeychain::ReadPasswordJob(keyringService(), this);
+    const QString key = settings_.passwordKey();
+    job->setKey(key);
+    connect(job, &QKeychain::Job::finished, this, [this, job, key] {
+        reading_ = false;
+        const QKeychain::Error error = job->error();
+        setKeyring(error == QKeychain::NoError || error == QKeychain::EntryNotFound ? Keyring::Present : Keyring::Missing);
+        if (key != settings_.passwordKey()) {
+            // The settings changed while the keyring was asked: ask again for the new key.
+            if (needsPassword() && keyring_ == Keyring::Present) readPassword();
+            return;
+        }
+        if (error == QKeychain::NoError) password_ = job->textData();
+        if (error == QKeychain::EntryNotFound) password_ = QString();
+        if (needsPassword() || !publisher_) restart();
+    });
+    job->start();
+}
+
+void PublishingControl::writePassword(const QString& password) {
+    auto* job = new QKeychain::WritePasswordJob(keyringService(), this);
+    job->setKey(settings_.passwordKey());
+    job->setTextData(password);
+    connect(job, &QKeychain::Job::finished, this, [this, job] {
+        setKeyring(job->error() == QKeychain::NoError ? Keyring::Present : Keyring::Missing);
+    });
+    job->start();
+}
+
+void PublishingControl::setStatus(const QString& line) {
+    if (line == status_) return;
+    status_ = line;
+    emit statusChanged(status_);
+}
+
+void PublishingControl::setKeyring(Keyring keyring) {
+    if (keyring == keyring_) return;
+    keyring_ = keyring;
+    emit keyringChanged(keyring_);
+}
+
+}  // namespace qm03app

@@ -1,0 +1,99 @@
+#include "app/publishing_settings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+#include <variant>
+
+#include "publish/endpoints.h"
+#include "publish/mqtt.h"
+
+namespace qm03app {
+
+namespace {
+
+const QString group = QStringLiteral("publishing/");
+
+std::optional<QString> refusalOf(const qm03::EndpointResult& result) {
+    if (const auto* refusal = std::get_if<qm03::Refusal>(&result)) return QString::fromStdString(refusal->reason);
+    return std::nullopt;
+}
+
+}  // namespace
+
+PublishingSettings PublishingSettings::load(const QSettings& settings) {
+    PublishingSettings s;
+    const auto text = [&](const char* key, const QString& fallback) {
+        return settings.value(group + QLatin1String(key), fallback).toString();
+    };
+    const auto flag = [&](const char* key, bool fallback) {
+        return settings.value(group + QLatin1String(key), fallback).toBool();
+    };
+    s.mqttOn = flag("mqtt", s.mqttOn);
+    s.mqttAddress = text("mqttAddress", s.mqttAddress);
+    s.mqttUser = text("mqttUser", s.mqttUser);
+    s.mqttBase = text("mqttBaseTopic", s.mqttBase);
+    s.mqttTls = flag("mqttTls", s.mqttTls);
+    s.mqttCaFile = text("mqttCaFile", s.mqttCaFile);
+    s.signalKOn = flag("signalK", s.signalKOn);
+    s.signalKAddress = text("signalKAddress", s.signalKAddress);
+    s.alertsOn = flag("faultAlerts", s.alertsOn);
+    return s;
+}
+
+void PublishingSettings::save(QSettings& settings) const {
+    const auto put = [&](const char* key, const QVariant& value) { settings.setValue(group + QLatin1String(key), value); };
+    put("mqtt", mqttOn);
+    put("mqttAddress", mqttAddress);
+    put("mqttUser", mqttUser);
+    put("mqttBaseTopic", mqttBase);
+    put("mqttTls", mqttTls);
+    put("mqttCaFile", mqttCaFile);
+    put("signalK", signalKOn);
+    put("signalKAddress", signalKAddress);
+    put("faultAlerts", alertsOn);
+}
+
+QString PublishingSettings::problem() const {
+    if (mqttOn) {
+        if (auto reason = refusalOf(qm03::parseMqttEndpoint(mqttAddress.trimmed().toStdString()))) {
+            return QStringLiteral("MQTT broker: ") + *reason;
+        }
+        if (auto reason = qm03::mqttBaseRefusal(mqttBase.toStdString())) {
+            return QStringLiteral("Base topic: ") + QString::fromStdString(*reason);
+        }
+        if (mqttTls && !mqttCaFile.isEmpty() && !QFileInfo(mqttCaFile).isReadable()) {
+            return QStringLiteral("CA file: cannot be read");
+        }
+    }
+    if (signalKOn) {
+        if (auto reason = refusalOf(qm03::parseSignalKEndpoint(signalKAddress.trimmed().toStdString()))) {
+            return QStringLiteral("Signal K: ") + *reason;
+        }
+    }
+    return {};
+}
+
+QString PublishingSettings::passwordKey() const {
+    return QStringLiteral("mqtt:%1@%2").arg(mqttUser, mqttAddress.trimmed());
+}
+
+qm03publisher::PublisherOptions PublishingSettings::options(const std::optional<QString>& password) const {
+    qm03publisher::PublisherOptions options;
+    if (mqttOn) {
+        const auto endpoint = std::get<qm03::Endpoint>(qm03::parseMqttEndpoint(mqttAddress.trimmed().toStdString()));
+        qm03publisher::MqttOptions mqtt;
+        mqtt.host = endpoint.host;
+        mqtt.port = endpoint.port;
+        if (!mqttUser.isEmpty()) mqtt.user = mqttUser.toStdString();
+        if (password && !password->isEmpty()) mqtt.password = password->toStdString();
+        mqtt.tls = mqttTls;
+        if (mqttTls && !mqttCaFile.isEmpty()) mqtt.caFile = mqttCaFile.toStdString();
+        options.mqtt = mqtt;
+        options.mqttBase = mqttBase.toStdString();
+    }
+    if (signalKOn) options.signalK = std::get<qm03::Endpoint>(qm03::parseSignalKEndpoint(signalKAddress.trimmed().toStdString()));
+    return options;
+}
+
+}  // namespace qm03app

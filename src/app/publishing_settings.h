@@ -1,0 +1,40 @@
+// What the Publishing dialog sets: where the converter is published, and whether
+// faults raise desktop alerts. Kept with QSettings; the MQTT password never is.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "publisher/publisher.h"
+
+class QSettings;
+
+namespace qm03app {
+
+struct PublishingSettings {
+    bool mqttOn = false;
+    QString mqttAddress;  // HOST[:PORT]
+    QString mqttUser;
+    QString mqttBase = QStringLiteral("qm03");
+    bool mqttTls = false;
+    QString mqttCaFile;  // empty: the system's store
+    bool signalKOn = false;
+    QString signalKAddress;  // HOST:PORT
+    bool alertsOn = true;
+
+    static PublishingSettings load(const QSettings& settings);
+    void save(QSettings& settings) const;
+
+    // Why these cannot be applied, in one line; empty when they can.
+    QString problem() const;
+    bool publishes() const { return mqttOn || signalKOn; }
+    // The key the password is kept under in the keyring: one per user and broker.
+    QString passwordKey() const;
+    // Only for settings without a problem.
+    qm03publisher::PublisherOptions options(const std::optional<QString>& password) const;
+
+    friend bool operator==(const PublishingSettings&, const PublishingSettings&) = default;
+};
+
+}  // namespace qm03app
