@@ -24,10 +24,13 @@ Control* named(Control* control, const char* name) {
 PublishingDialog::PublishingDialog(PublishingControl& control, QWidget* parent)
     : QDialog(parent), control_(control) {
     setWindowTitle(tr("Publishing"));
+    // Wide enough for a host name and for the keyring note on two lines.
+    setMinimumWidth(460);
     auto* layout = new QVBoxLayout(this);
 
     auto* mqttGroup = new QGroupBox(tr("MQTT"), this);
     auto* mqttForm = new QFormLayout(mqttGroup);
+    mqttForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     mqttOn_ = named(new QCheckBox(tr("Publish to an MQTT broker"), mqttGroup), "mqttOn");
     mqttAddress_ = named(new QLineEdit(mqttGroup), "mqttAddress");
     mqttAddress_->setPlaceholderText(tr("host[:port], port 1883 if none"));
@@ -52,6 +55,7 @@ PublishingDialog::PublishingDialog(PublishingControl& control, QWidget* parent)
 
     auto* signalKGroup = new QGroupBox(tr("Signal K"), this);
     auto* signalKForm = new QFormLayout(signalKGroup);
+    signalKForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     signalKOn_ = named(new QCheckBox(tr("Send Signal K deltas by UDP"), signalKGroup), "signalKOn");
     signalKAddress_ = named(new QLineEdit(signalKGroup), "signalKAddress");
     signalKAddress_->setPlaceholderText(tr("host:port"));
