@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary DESTDIR under /usr, as a package would, and
 # checks what the installed programs have: their files where the programs look for them,
-# answers on a terminal without a display, and a valid desktop entry that names an
-# installed program and icon.
+# answers on a terminal without a display, options of the publishing service that qm03
+# accepts, and a valid desktop entry that names an installed program and icon.
 #   install_test.sh BUILD_DIR VERSION SOURCE_RESOURCES_DIR
 set -uo pipefail
 build="$1" version="$2" resources="$3"
@@ -16,9 +16,11 @@ DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null || { echo "FAI
 # Every installed file, the whole list; the resources are those of the source tree.
 expected="$(
   printf '%s\n' \
+    etc/default/qm03-publish \
     usr/bin/qm03 \
     usr/bin/qm03-diagnostic \
     usr/bin/qm03-sim \
+    usr/lib/systemd/system/qm03-publish@.service \
     usr/share/applications/qm03-diagnostic.desktop \
     usr/share/doc/qm03/changelog.gz \
     usr/share/doc/qm03/copyright \
@@ -27,6 +29,7 @@ expected="$(
     usr/share/icons/hicolor/256x256/apps/qm03-diagnostic.png \
     usr/share/icons/hicolor/48x48/apps/qm03-diagnostic.png \
     usr/share/icons/hicolor/scalable/apps/qm03-diagnostic.svg \
+    usr/share/lintian/overrides/qm03 \
     usr/share/man/man1/qm03.1.gz \
     usr/share/man/man1/qm03-diagnostic.1.gz \
     usr/share/man/man1/qm03-sim.1.gz
@@ -58,6 +61,20 @@ qm03|--version|0|qm03 $version
 qm03|--help|0|qm03: the QM-03 converter from the command line, for test benches and boats.
 ROWS
 
+# The service's options, as shipped and as in the commented example, pass qm03's checks: with
+# no such port it stops at opening it (3), not at refusing them (2). A login comes with the
+# password file that the login drop-in passes.
+printf 'secret\n' >"$root/mqtt-password"
+lines="$(grep -E '^#?QM03_PUBLISH_OPTIONS=' "$root/etc/default/qm03-publish")"
+[ "$(wc -l <<<"$lines")" = 2 ] || fail "the options file's QM03_PUBLISH_OPTIONS lines: '$lines'"
+while IFS= read -r line; do
+  read -ra args <<<"$(sed 's/^#\{0,1\}QM03_PUBLISH_OPTIONS="\(.*\)"$/\1/' <<<"$line")"
+  [[ " ${args[*]} " == *" --mqtt-user "* ]] && args+=(--mqtt-password-file "$root/mqtt-password")
+  env -i PATH=/usr/bin:/bin "$root/usr/bin/qm03" publish --port /dev/qm03-no-such-port "${args[@]}" >/dev/null 2>&1
+  got=$?
+  [ "$got" = 3 ] || fail "qm03 publish ${args[*]}: exit $got; wanted 3"
+done <<<"$lines"
+
 desktop="$root/usr/share/applications/qm03-diagnostic.desktop"
 if ! report="$(desktop-file-validate "$desktop" 2>&1)" || [ -n "$report" ]; then
   fail "desktop-file-validate: ${report:-not installed? scripts/setup installs desktop-file-utils}"
@@ -73,4 +90,4 @@ if ((failures)); then
   echo "$failures failed"
   exit 1
 fi
-echo "installed tree, programs without a display and desktop entry: all checks passed"
+echo "installed tree, programs without a display, service options and desktop entry: all checks passed"

@@ -2,11 +2,13 @@
 # Builds the Debian packages from the build tree into a temporary folder, as
 # scripts/package does from its own build, and checks each one's files, its relations and
 # lintian's verdict: qm03 alone must install on a machine without a screen, and
-# qm03-diagnostic must bring qm03 of its own version along.
+# qm03-diagnostic must bring qm03 of its own version along. qm03's publishing service must
+# pass systemd's check and match the README's instance names.
 #   package_test.sh BUILD_DIR
 set -uo pipefail
 build="$1"
-resources="$(cd "$(dirname "$0")/../../resources" && pwd)"
+source="$(cd "$(dirname "$0")/../.." && pwd)"
+resources="$source/resources"
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
@@ -45,13 +47,17 @@ resource_entries="$(
   find . -type f | sed 's|^\./||' | while read -r f; do file "usr/share/qm03-diagnostic/resources/$f"; done
 )"
 check_contents "$cli" "$(
-  for d in usr usr/bin usr/share usr/share/doc usr/share/doc/qm03 usr/share/man usr/share/man/man1 \
-           usr/share/qm03-diagnostic usr/share/qm03-diagnostic/resources; do
+  for d in etc etc/default usr usr/bin usr/lib usr/lib/systemd usr/lib/systemd/system usr/share \
+           usr/share/doc usr/share/doc/qm03 usr/share/lintian usr/share/lintian/overrides usr/share/man \
+           usr/share/man/man1 usr/share/qm03-diagnostic usr/share/qm03-diagnostic/resources; do
     dir "$d"
   done
+  file etc/default/qm03-publish
   program usr/bin/qm03
+  file usr/lib/systemd/system/qm03-publish@.service
   file usr/share/doc/qm03/changelog.gz
   file usr/share/doc/qm03/copyright
+  file usr/share/lintian/overrides/qm03
   file usr/share/man/man1/qm03.1.gz
   echo "$resource_entries"
 )"
@@ -82,9 +88,9 @@ while IFS='|' read -r deb field relations; do
   got="$(names "$deb" "$field" | tr '\n' ' ' | sed 's/ $//')"
   [ "$got" = "$relations" ] || fail "$(basename "$deb") $field names '$got'; wanted '$relations'"
 done <<ROWS
-$cli|Depends|libc6 libgcc-s1 libqt6core6 libqt6serialport6 libstdc++6
+$cli|Depends|libc6 libgcc-s1 libmosquitto1 libqt6core6 libqt6network6 libqt6serialport6 libstdc++6
 $cli|Recommends|avrdude
-$window|Depends|libc6 libgcc-s1 libqt6charts6 libqt6core6 libqt6gui6 libqt6serialport6 libqt6widgets6 libstdc++6 qm03 qt6-qpa-plugins
+$window|Depends|libc6 libgcc-s1 libmosquitto1 libqt6charts6 libqt6core6 libqt6dbus6 libqt6gui6 libqt6keychain1 libqt6network6 libqt6serialport6 libqt6widgets6 libstdc++6 qm03 qt6-qpa-plugins
 $window|Recommends|avrdude
 ROWS
 
@@ -105,6 +111,54 @@ $cli|qm03|$version|$arch
 $window|qm03-diagnostic|$version|$arch
 ROWS
 
+# The publishing service ships as written, disabled: no maintainer script, and the options
+# are qm03's one conffile.
+tree="$out/qm03"
+dpkg-deb -x "$cli" "$tree"
+unit="$tree/usr/lib/systemd/system/qm03-publish@.service"
+cmp -s "$unit" "$source/packaging/qm03-publish@.service" || fail "the packaged unit differs from packaging/qm03-publish@.service"
+cmp -s "$tree/etc/default/qm03-publish" "$source/packaging/qm03-publish.default" ||
+  fail "the packaged /etc/default/qm03-publish differs from packaging/qm03-publish.default"
+control_files() { dpkg-deb --ctrl-tarfile "$1" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort | tr '\n' ' '; }
+[ "$(control_files "$cli")" = "conffiles control md5sums " ] || fail "qm03's control files: $(control_files "$cli")"
+[ "$(control_files "$window")" = "control md5sums " ] || fail "qm03-diagnostic's control files: $(control_files "$window")"
+[ "$(dpkg-deb -I "$cli" conffiles)" = "/etc/default/qm03-publish" ] || fail "qm03's conffiles: '$(dpkg-deb -I "$cli" conffiles)'"
+
+# The README's adapter path, the instance it names, and its login drop-in, which the
+# options file repeats.
+readme="$source/README.md"
+device="$(sed -n 's|.*systemctl enable --now "qm03-publish@$(systemd-escape --path \([^)]*\)).service".*|\1|p' "$readme")"
+instance="$(sed -n 's|^The instance is the escaped path, here `\([^`]*\)`.*|\1|p' "$readme")"
+dropin_lines() { grep -E '^[# ]*(LoadCredential=|Environment="QM03_PUBLISH_PASSWORD=)' "$1" | sed 's/^[# ]*//'; }
+dropin="$(dropin_lines "$readme")"
+[ "$(wc -l <<<"$dropin")" = 2 ] || fail "the README's login drop-in: '$dropin'"
+[ "$dropin" = "$(dropin_lines "$source/packaging/qm03-publish.default")" ] ||
+  fail "the login drop-in of the README and of the options file differ"
+if command -v systemd-escape >/dev/null && command -v systemd-analyze >/dev/null; then
+  [ -n "$device" ] && [ "$(systemd-escape --path "$device")" = "$instance" ] ||
+    fail "README: systemd-escape --path '$device' is not the instance '$instance'"
+  [ "$(systemd-escape --unescape --path "$instance")" = "$device" ] || fail "README: %f of '$instance' is not '$device'"
+  # The unit hangs on the device unit systemd makes for the adapter's path.
+  device_unit="$(systemd-escape --path --suffix=device "$device")"
+  for key in BindsTo After WantedBy; do
+    got="$(sed -n "s/^$key=//p" "$unit" | tr ' ' '\n' | grep '\.device$')"
+    got="${got//%i/$instance}"
+    [ "$got" = "$device_unit" ] || fail "the unit's $key names '$got'; wanted '$device_unit'"
+  done
+  # systemd's own check of one instance, alone and with the drop-in; the unit starts the
+  # packaged program, so that its check of ExecStart= sees a real one.
+  units="$out/units"
+  mkdir -p "$units/qm03-publish@.service.d"
+  sed "s|^ExecStart=/usr/bin/qm03 |ExecStart=$tree/usr/bin/qm03 |" "$unit" >"$units/qm03-publish@.service"
+  for with in "" drop-in; do
+    [ "$with" ] && printf '[Service]\n%s\n' "$dropin" >"$units/qm03-publish@.service.d/login.conf"
+    verdict="$(SYSTEMD_UNIT_PATH="$units:" systemd-analyze verify --man=no "qm03-publish@$instance.service" 2>&1)" &&
+      [ -z "$verdict" ] || fail "systemd-analyze verify${with:+ with the $with}: $verdict"
+  done
+else
+  echo "systemd-escape or systemd-analyze missing: the unit and the README's instance go unchecked"
+fi
+
 root=()
 [ "$(id -u)" -eq 0 ] && root=(--allow-root)
 for deb in "$cli" "$window"; do
@@ -118,4 +172,4 @@ if ((failures)); then
   echo "$failures failed"
   exit 1
 fi
-echo "package files, relations and lintian: all checks passed"
+echo "package files, relations, the publishing service and lintian: all checks passed"
