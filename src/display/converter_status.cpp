@@ -1,12 +1,12 @@
 #include "display/converter_status.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <string_view>
 
+#include "common/json_text.h"
 #include "common/text.h"
 #include "link/frame_layouts.h"
 
@@ -56,39 +56,10 @@ std::vector<ActiveBit> activeBits(const ConverterRecord& r) {
     return bits;
 }
 
-void appendJsonString(std::string& out, std::string_view text) {
-    constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
-            out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
+void appendJsonString(std::string& out, std::string_view text) { out += json::quoted(text); }
 
-// Rounds on the decimal form, as the Status page's masks do, then writes the shortest
-// plain decimal that reads back as that value.
 void appendJsonNumber(std::string& out, const std::optional<double>& value, std::string_view resolution) {
-    if (!value || !std::isfinite(*value)) {
-        out += "null";
-        return;
-    }
-    const std::string rounded = formatMask(*value, resolution);
-    double number = 0.0;
-    std::from_chars(rounded.data(), rounded.data() + rounded.size(), number);
-    if (number == 0.0) number = 0.0;  // no "-0" for a tiny negative
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::fixed);
-    out.append(buffer, result.ptr);
+    out += value ? json::number(*value, resolution) : "null";
 }
 
 struct JsonQuantity {

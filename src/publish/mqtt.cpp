@@ -3,7 +3,7 @@
 #include <string>
 
 #include "display/indicators.h"
-#include "publish/json_text.h"
+#include "common/json_text.h"
 #include "publish/names.h"
 
 namespace qm03 {

@@ -1,4 +1,4 @@
-#include "publish/json_text.h"
+#include "common/json_text.h"
 
 #include <charconv>
 #include <cmath>

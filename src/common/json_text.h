@@ -1,5 +1,5 @@
-// JSON text for the payloads published to the boat's network: the pieces are written
-// as text and joined, as statusJson does, so every payload is one line in a fixed order.
+// JSON text for the status lines and the payloads published to the boat's network: the
+// pieces are written as text and joined, so every payload is one line in a fixed order.
 #pragma once
 
 #include <string>
