@@ -61,6 +61,10 @@ PublishingDialog::PublishingDialog(PublishingControl& control, QWidget* parent)
     signalKAddress_->setPlaceholderText(tr("host:port"));
     signalKForm->addRow(signalKOn_);
     signalKForm->addRow(tr("Server:"), signalKAddress_);
+    signalKBatteries_ = named(new QCheckBox(tr("Also as the batteries' voltages (off when a battery monitor sends them)"),
+                                            signalKGroup),
+                              "signalKBatteries");
+    signalKForm->addRow(signalKBatteries_);
     layout->addWidget(signalKGroup);
 
     alertsOn_ = named(new QCheckBox(tr("Fault alerts on the desktop"), this), "faultAlertsOn");
@@ -75,7 +79,7 @@ PublishingDialog::PublishingDialog(PublishingControl& control, QWidget* parent)
     connect(buttons_, &QDialogButtonBox::rejected, this, &PublishingDialog::reject);
 
     fill(control_.settings());
-    for (QCheckBox* box : {mqttOn_, mqttTls_, signalKOn_}) connect(box, &QCheckBox::toggled, this, &PublishingDialog::check);
+    for (QCheckBox* box : {mqttOn_, mqttTls_, signalKOn_, signalKBatteries_}) connect(box, &QCheckBox::toggled, this, &PublishingDialog::check);
     for (QLineEdit* line : {mqttAddress_, mqttUser_, mqttBase_, mqttCaFile_, signalKAddress_}) {
         connect(line, &QLineEdit::textChanged, this, &PublishingDialog::check);
     }
@@ -98,6 +102,7 @@ PublishingSettings PublishingDialog::filledIn() const {
     s.mqttCaFile = mqttCaFile_->text();
     s.signalKOn = signalKOn_->isChecked();
     s.signalKAddress = signalKAddress_->text().trimmed();
+    s.signalKBatteries = signalKBatteries_->isChecked();
     s.alertsOn = alertsOn_->isChecked();
     return s;
 }
@@ -119,6 +124,7 @@ void PublishingDialog::fill(const PublishingSettings& settings) {
     mqttCaFile_->setText(settings.mqttCaFile);
     signalKOn_->setChecked(settings.signalKOn);
     signalKAddress_->setText(settings.signalKAddress);
+    signalKBatteries_->setChecked(settings.signalKBatteries);
     alertsOn_->setChecked(settings.alertsOn);
 }
 
@@ -131,6 +137,7 @@ void PublishingDialog::check() {
     }
     mqttCaFile_->setEnabled(settings.mqttOn && settings.mqttTls);
     signalKAddress_->setEnabled(settings.signalKOn);
+    signalKBatteries_->setEnabled(settings.signalKOn);
     const QString problem = settings.problem();
     problem_->setText(problem);
     problem_->setVisible(!problem.isEmpty());

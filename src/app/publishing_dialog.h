@@ -39,6 +39,7 @@ private:
     QLabel* keyringNote_ = nullptr;
     QCheckBox* signalKOn_ = nullptr;
     QLineEdit* signalKAddress_ = nullptr;
+    QCheckBox* signalKBatteries_ = nullptr;
     QCheckBox* alertsOn_ = nullptr;
     QLabel* problem_ = nullptr;
     QLabel* status_ = nullptr;

@@ -37,6 +37,7 @@ PublishingSettings PublishingSettings::load(const QSettings& settings) {
     s.mqttCaFile = text("mqttCaFile", s.mqttCaFile);
     s.signalKOn = flag("signalK", s.signalKOn);
     s.signalKAddress = text("signalKAddress", s.signalKAddress);
+    s.signalKBatteries = flag("signalKBatteries", s.signalKBatteries);
     s.alertsOn = flag("faultAlerts", s.alertsOn);
     return s;
 }
@@ -51,6 +52,7 @@ void PublishingSettings::save(QSettings& settings) const {
     put("mqttCaFile", mqttCaFile);
     put("signalK", signalKOn);
     put("signalKAddress", signalKAddress);
+    put("signalKBatteries", signalKBatteries);
     put("faultAlerts", alertsOn);
 }
 
@@ -93,6 +95,7 @@ qm03publisher::PublisherOptions PublishingSettings::options(const std::optional<
         options.mqttBase = mqttBase.toStdString();
     }
     if (signalKOn) options.signalK = std::get<qm03::Endpoint>(qm03::parseSignalKEndpoint(signalKAddress.trimmed().toStdString()));
+    options.signalKOptions.batteries = signalKBatteries;
     return options;
 }
 

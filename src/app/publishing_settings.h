@@ -21,6 +21,8 @@ struct PublishingSettings {
     QString mqttCaFile;  // empty: the system's store
     bool signalKOn = false;
     QString signalKAddress;  // HOST:PORT
+    // Also the outputs' voltages as the batteries': off, as a battery monitor may own them.
+    bool signalKBatteries = false;
     bool alertsOn = true;
 
     static PublishingSettings load(const QSettings& settings);

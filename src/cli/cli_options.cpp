@@ -78,6 +78,7 @@ struct Raw {
     std::string mqttTlsCa;
     std::string signalK;
     bool mqttTls = false;
+    bool signalKBatteries = false;
 };
 
 struct Leaf {
@@ -176,6 +177,8 @@ public:
         publish->add_option("--mqtt-tls-ca", raw_.mqttTlsCa, "Connect with TLS, checked against this CA file")
             ->type_name("FILE");
         publish->add_option("--signalk-udp", raw_.signalK, "The Signal K server's UDP input")->type_name("HOST:PORT");
+        publish->add_flag("--signalk-batteries", raw_.signalKBatteries,
+                          "Also the outputs' voltages under electrical.batteries (off: a battery monitor may own them)");
         publish->add_option("--record", raw_.out, "Also write the day's CSV status log into DIR")->type_name("DIR");
     }
 
@@ -421,6 +424,8 @@ private:
         if (!options.mqtt && !options.signalK) {
             return refused(name, "give --mqtt HOST[:PORT], --signalk-udp HOST:PORT or both");
         }
+        if (given("--signalk-batteries") && !options.signalK) return refused(name, "--signalk-batteries needs --signalk-udp");
+        options.signalKBatteries = raw_.signalKBatteries;
         for (const char* option : {"--mqtt-user", "--mqtt-password-file", "--mqtt-base", "--mqtt-tls", "--mqtt-tls-ca"}) {
             if (given(option) && !options.mqtt) return refused(name, std::string(option) + " needs --mqtt");
         }
@@ -569,7 +574,7 @@ Commands:
       back the settings up, then write the firmware with avrdude
   record --port DEVICE [--out DIR] [--duration S]
       the day's CSV status log, into ~/Documents unless --out
-  publish --port DEVICE [--mqtt HOST[:PORT]] [--signalk-udp HOST:PORT]
+  publish --port DEVICE [--mqtt HOST[:PORT]] [--signalk-udp HOST:PORT [--signalk-batteries]]
           [--mqtt-user U --mqtt-password-file F] [--mqtt-base B]
           [--mqtt-tls | --mqtt-tls-ca F] [--record DIR]
       the live values and faults to MQTT (Home Assistant discovery) and Signal

@@ -69,6 +69,7 @@ struct Options {
     bool mqttTls = false;                   // also with mqttTlsCa
     std::optional<std::string> mqttTlsCa{};
     std::optional<qm03::Endpoint> signalK{};
+    bool signalKBatteries = false;  // also the outputs' voltages as electrical.batteries.*
     friend bool operator==(const Options&, const Options&) = default;
 };
 

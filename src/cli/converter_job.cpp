@@ -331,6 +331,7 @@ void ConverterJob::publish() {
     }
     publishing.mqttBase = options_.mqttBase;
     publishing.signalK = options_.signalK;
+    publishing.signalKOptions.batteries = options_.signalKBatteries;
     publisher_ = std::make_unique<qm03publisher::Publisher>(*session_, std::move(publishing));
     connect(publisher_.get(), &qm03publisher::Publisher::said, this,
             [this](const QString& line) { say(QStringLiteral("qm03: MQTT: ") + line); });

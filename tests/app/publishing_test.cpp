@@ -168,6 +168,7 @@ void PublishingTest::settingsComeBackAsSavedWithoutThePassword() {
     s.mqttTls = true;
     s.signalKOn = true;
     s.signalKAddress = QStringLiteral("10.0.0.5:55555");
+    s.signalKBatteries = true;
     s.alertsOn = false;
     control.apply(s, QStringLiteral("hunter2-secret"));
     QCOMPARE(PublishingSettings::load(QSettings()), s);
