@@ -14,15 +14,8 @@ build="${BUILD_DIR:-build}"
 runs="${RUNS:-5}"
 display=":$((80 + RANDOM % 9))"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/common.sh
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 "$build/qm03-sim" --steady --rate "$rate" --link "$work/port" >"$work/sim.out" 2>&1 &

@@ -11,13 +11,7 @@ seconds="${2:-20}"
 build="${BUILD_DIR:-build}"
 display=":$((90 + RANDOM % 9))"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/common.sh
 
 Xvfb "$display" -screen 0 1024x900x24 >/dev/null 2>&1 &
 pids+=($!)

@@ -10,13 +10,7 @@ seconds="${2:-15}"
 build="${BUILD_DIR:-build}"
 runs="${RUNS:-3}"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. bench/common.sh
 
 port=$((20000 + RANDOM % 20000))
 printf 'listener %d 127.0.0.1\nallow_anonymous true\nuser %s\n' "$port" "$(id -un)" >"$work/broker.conf"
@@ -26,7 +20,6 @@ pids+=($!)
 pids+=($!)
 sleep 1
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # Percent of one core that the command takes once it runs.
 cpu() {
   "$build/qm03" "$@" --port "$work/port" >/dev/null 2>&1 &
