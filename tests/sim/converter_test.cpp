@@ -104,5 +104,20 @@ TEST(Converter, Only9600GarblesAndIgnoresAtOtherSpeeds) {
     EXPECT_EQ(receive(c, {29, 0, 0x0A, 0x0D}, kAt9600).size(), 6U);
 }
 
+TEST(Converter, GarbageGarblesAtEverySpeed) {
+    Converter c(2, true, defaultEeprom());
+    c.switches.garbage = true;
+    for (const bool at9600 : {false, true}) {
+        for (int i = 0; i < 9; ++i) {
+            const Bytes f = c.nextFrame(0, at9600);
+            EXPECT_FALSE(f.empty());
+            EXPECT_EQ(std::count(f.begin(), f.end(), 0x0A), 0);
+        }
+        EXPECT_TRUE(receive(c, {29, 0, 0x0A, 0x0D}, at9600).empty());
+    }
+    EXPECT_EQ(c.counters().frames, 0U);
+    EXPECT_EQ(c.counters().reads, 0U);
+}
+
 }  // namespace
 }  // namespace qm03sim

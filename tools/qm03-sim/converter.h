@@ -16,6 +16,7 @@ namespace qm03sim {
 struct Switches {
     bool silent = false;     // no output at all
     bool only9600 = false;   // speaks sense only while the line is set to 9600 baud
+    bool garbage = false;    // never speaks sense, whatever the line's speed
     bool ignoreWrites = false;  // counts write requests but keeps the EEPROM as it is
     // DEF_DefautUC[i] held at this value whatever the telemetry says, to raise or clear a fault.
     std::array<std::optional<std::uint8_t>, 6> faultBytes{};
@@ -53,7 +54,7 @@ public:
     void setEepromWord(std::uint8_t address, std::uint16_t value) { eeprom_[address] = value; }
 
 private:
-    bool speaksSense(bool lineAt9600) const { return !switches.only9600 || lineAt9600; }
+    bool speaksSense(bool lineAt9600) const { return !switches.garbage && (!switches.only9600 || lineAt9600); }
 
     int protocolVersion_;
     bool steady_;

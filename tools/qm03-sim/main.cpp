@@ -38,6 +38,7 @@ constexpr const char* kUsage =
     "  --eeprom FILE     load the EEPROM image from FILE if it exists; save it on every write and at exit\n"
     "  --silent          start silent (no output until the talk command)\n"
     "  --only-9600       talk sense only while the port is set to 9600 baud, garbage otherwise\n"
+    "  --garbage         garbage only, at any speed\n"
     "  --ignore-writes   count write requests but keep the EEPROM as it is\n"
     "  --junk            send one burst of junk before the first frame\n"
     "  --exit-on-eof     exit when standard input closes (default: keep running)\n"
@@ -46,7 +47,7 @@ constexpr const char* kUsage =
     "  --help            this text\n"
     "\n"
     "commands on standard input, one per line:\n"
-    "  silent | talk | junk | only9600 on | only9600 off | ignorewrites on | ignorewrites off\n"
+    "  silent | talk | junk | only9600 on | only9600 off | garbage on | garbage off | ignorewrites on | ignorewrites off\n"
     "  set <address> <value> | fault <byte> <value>|off | stats | flash | quit\n"
     "stats prints: STATS reads=<n> writes=<n> frames=<n> bytes_in=<n>\n"
     "flash prints: FLASH sessions=<n> pages=<n> bytes=<n> (what programmers wrote)\n"
@@ -62,6 +63,7 @@ struct Options {
     std::string eepromFile;
     bool silent = false;
     bool only9600 = false;
+    bool garbage = false;
     bool ignoreWrites = false;
     bool junk = false;
     bool exitOnEof = false;
@@ -122,6 +124,8 @@ Options parseOptions(int argc, char** argv) {
             o.silent = true;
         } else if (arg == "--only-9600") {
             o.only9600 = true;
+        } else if (arg == "--garbage") {
+            o.garbage = true;
         } else if (arg == "--ignore-writes") {
             o.ignoreWrites = true;
         } else if (arg == "--junk") {
@@ -213,6 +217,7 @@ public:
         : options_(o), pty_(std::move(pty)), converter_(o.protocol, o.steady, image) {
         converter_.switches.silent = o.silent;
         converter_.switches.only9600 = o.only9600;
+        converter_.switches.garbage = o.garbage;
         converter_.switches.ignoreWrites = o.ignoreWrites;
     }
 
@@ -401,6 +406,10 @@ private:
             converter_.switches.only9600 = true;
         } else if (line == "only9600 off") {
             converter_.switches.only9600 = false;
+        } else if (line == "garbage on") {
+            converter_.switches.garbage = true;
+        } else if (line == "garbage off") {
+            converter_.switches.garbage = false;
         } else if (line == "ignorewrites on") {
             converter_.switches.ignoreWrites = true;
         } else if (line == "ignorewrites off") {
@@ -419,7 +428,7 @@ private:
             quit_ = true;
         } else {
             std::fprintf(stderr,
-                         "qm03-sim: unknown command '%s' (silent, talk, junk, only9600 on|off, ignorewrites on|off, set, "
+                         "qm03-sim: unknown command '%s' (silent, talk, junk, only9600 on|off, garbage on|off, ignorewrites on|off, set, "
                          "fault, stats, flash, quit)\n",
                          line.c_str());
         }
