@@ -1,54 +1,188 @@
 #!/usr/bin/env bash
-# CPU share of one core that qm03-diagnostic takes while a simulated converter streams,
-# first on the Status page, then on the Raw Data page, then with the converter gone
-# (the simulator ended while connected). Runs the program under a virtual display;
-# needs the packages xvfb and xdotool (scripts/setup installs them).
-#   bench/page_cpu.sh [frames-per-second] [seconds-per-page]
+# What qm03-diagnostic costs next to CuteCom, a general Qt serial terminal showing the same
+# simulated stream in hex, both measured over the same seconds on virtual displays of their own:
+#   - start-up: from launch until the window is mapped;
+#   - CPU share of one core, the program on the Status page, then on the Raw Data page;
+#   - resident memory after both pages;
+#   - the program alone: a line that talks nonsense, then the converter gone (the simulator
+#     ended while connected).
+# Each run prints a line; the medians (and ranges) over the runs come last.
+# Needs xvfb, xdotool and cutecom (scripts/setup installs them); uses the programs in build/
+# (or BUILD_DIR=) without building.
+#   bench/page_cpu.sh [runs] [seconds-per-page] [frames-per-second]
+#   JUNK_SECONDS=60 UNPLUGGED_SECONDS=10 SHOT=raw.png bench/page_cpu.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-rate="${1:-450}"
+runs="${1:-3}"
 seconds="${2:-20}"
+rate="${3:-450}"
+junk_seconds="${JUNK_SECONDS:-60}"
+unplugged_seconds="${UNPLUGGED_SECONDS:-10}"
 build="${BUILD_DIR:-build}"
-display=":$((90 + RANDOM % 9))"
 
 . bench/common.sh
 
-Xvfb "$display" -screen 0 1024x900x24 >/dev/null 2>&1 &
-pids+=($!)
-"$build/qm03-sim" --steady --rate "$rate" --link "$work/port" >"$work/sim.out" 2>&1 &
-sim=$!
-pids+=("$sim")
-sleep 1
-DISPLAY="$display" "$build/qm03-diagnostic" --port "$work/port" >"$work/app.out" 2>&1 &
-app=$!
-pids+=("$app")
-sleep 2
+hz="$(getconf CLK_TCK)"
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rss_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+percent() { awk -v t="$1" -v hz="$hz" -v s="$2" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
-export DISPLAY="$display"
-window="$(xdotool search --name 'QM-03 Diagnostic tool' | tail -n 1)"
-# Without a window manager the window sits at 0,0; the content area starts below the menu bar.
-menu=19
-click() { xdotool mousemove --window "$window" "$1" "$(($2 + menu))" click 1; }
-click 381 31          # Connect
-sleep 18              # the pages open 5.5 s after connecting, then the settings read takes 10 s
-
-ticks() { awk '{print $14 + $15}' "/proc/$app/stat"; }
-measure() {
-  local before after
-  before="$(ticks)"
-  sleep "$seconds"
-  after="$(ticks)"
-  awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" -v page="$1" \
-    'BEGIN { printf "%-9s %5.1f %% of one core\n", page, 100 * t / hz / s }'
+# Waits until a window of that name is mapped; returns its id. xdotool's own --sync looks
+# only every half second, too coarse for a start-up figure.
+mapped() {
+  local display="$1" name="$2" id
+  for _ in $(seq 1000); do
+    id="$(DISPLAY="$display" xdotool search --onlyvisible --name "$name" 2>/dev/null | tail -n 1 || true)"
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.005
+  done
+  echo "no window '$name' on $display" >&2
+  return 1
 }
-click 35 132          # Status tab
-sleep 1
-measure "Status"
-click 261 132         # Raw Data tab
-sleep 1
-[ -n "${SHOT:-}" ] && import -window root "$SHOT"
-measure "Raw Data"
-echo "RSS: $(awk '/VmRSS/ {print $2, $3}' "/proc/$app/status")"
-kill "$sim"
-sleep 1
-measure "Unplugged"
+
+# CPU share of both processes over the same seconds: "program cutecom".
+measure_pair() {
+  local a0 b0 a1 b1
+  a0="$(ticks "$1")"; b0="$(ticks "$2")"
+  sleep "$3"
+  a1="$(ticks "$1")"; b1="$(ticks "$2")"
+  echo "$(percent $((a1 - a0)) "$3") $(percent $((b1 - b0)) "$3")"
+}
+measure_one() {
+  local a0 a1
+  a0="$(ticks "$1")"
+  sleep "$2"
+  a1="$(ticks "$1")"
+  percent $((a1 - a0)) "$2"
+}
+
+one_run() {
+  local run="$1" dir="$work/run$1"
+  local app_display=":$((60 + RANDOM % 30))" cc_display
+  cc_display=":$((${app_display#:} + 30))"
+  mkdir -p "$dir/app-home" "$dir/cc-home/.config/CuteCom"
+  Xvfb "$app_display" -screen 0 1024x900x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  Xvfb "$cc_display" -screen 0 1024x900x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+
+  mkfifo "$dir/sim-in"
+  "$build/qm03-sim" --steady --rate "$rate" --link "$dir/port" <"$dir/sim-in" >"$dir/sim.out" 2>&1 &
+  local sim=$!
+  pids+=("$sim")
+  exec 7>"$dir/sim-in"
+  "$build/qm03-sim" --steady --rate "$rate" --link "$dir/cc-port" >"$dir/cc-sim.out" 2>&1 &
+  pids+=($!)
+  # CuteCom keeps its session here: the port, and no reconnecting (it would close a pty,
+  # which no device list shows).
+  cat >"$dir/cc-home/.config/CuteCom/CuteCom5.conf" <<EOF
+[sessions]
+1\\BaudRate=57600
+1\\DataBits=8
+1\\Device=$dir/cc-port
+1\\FlowControl=0
+1\\OpenMode=3
+1\\Parity=0
+1\\StopBits=1
+1\\autoReconnect=false
+1\\name=Default
+1\\showCtrlCharacters=false
+1\\showTimestamp=false
+size=1
+EOF
+  sleep 1
+
+  local t0 app_ms cc_ms app_window cc_window
+  t0="$(now_ms)"
+  HOME="$dir/app-home" XDG_RUNTIME_DIR="$dir" DISPLAY="$app_display" \
+    "$build/qm03-diagnostic" --port "$dir/port" >"$dir/app.out" 2>&1 &
+  local app=$!
+  pids+=("$app")
+  app_window="$(mapped "$app_display" 'QM-03 Diagnostic tool')"
+  app_ms=$(($(now_ms) - t0))
+  t0="$(now_ms)"
+  HOME="$dir/cc-home" XDG_CONFIG_HOME="$dir/cc-home/.config" XDG_RUNTIME_DIR="$dir" \
+    DISPLAY="$cc_display" cutecom >"$dir/cc.out" 2>&1 &
+  local cc=$!
+  pids+=("$cc")
+  cc_window="$(mapped "$cc_display" '^CuteCom')"
+  cc_ms=$(($(now_ms) - t0))
+  sleep 1
+
+  # Without a window manager both windows sit at 0,0; the program's content area starts
+  # below its menu bar.
+  local menu=19
+  DISPLAY="$app_display" xdotool mousemove --window "$app_window" 381 $((31 + menu)) click 1  # Connect
+  DISPLAY="$cc_display" xdotool mousemove --window "$cc_window" 101 640 click 1              # Hex output
+  DISPLAY="$cc_display" xdotool mousemove --window "$cc_window" 50 43 click 1                # Open
+  # A pty has no modem lines; CuteCom says so in a box and goes on reading, but closes the
+  # port when the box is answered. Out of sight, the box leaves the whole output in view.
+  local box
+  if box="$(mapped "$cc_display" '^Device Error$' 2>/dev/null)"; then
+    DISPLAY="$cc_display" xdotool windowunmap "$box"
+  fi
+  sleep 18  # the pages open 5.5 s after connecting, then the settings read takes 10 s
+
+  local status raw
+  DISPLAY="$app_display" xdotool mousemove --window "$app_window" 35 $((132 + menu)) click 1   # Status tab
+  sleep 1
+  status="$(measure_pair "$app" "$cc" "$seconds")"
+  DISPLAY="$app_display" xdotool mousemove --window "$app_window" 261 $((132 + menu)) click 1  # Raw Data tab
+  sleep 1
+  [ -n "${SHOT:-}" ] && DISPLAY="$app_display" import -window root "$SHOT"
+  [ -n "${CC_SHOT:-}" ] && DISPLAY="$cc_display" import -window root "$CC_SHOT"
+  raw="$(measure_pair "$app" "$cc" "$seconds")"
+  local app_rss cc_rss
+  app_rss="$(rss_mb "$app")"
+  cc_rss="$(rss_mb "$cc")"
+  kill "$cc"
+
+  # Nonsense: past the baud fallback, then the line stays at 9600 and still makes no sense.
+  echo "garbage on" >&7
+  sleep 5
+  local junk unplugged
+  junk="$(measure_one "$app" "$junk_seconds")"
+  exec 7>&-
+  kill "$sim"
+  sleep 1
+  unplugged="$(measure_one "$app" "$unplugged_seconds")"
+  kill "$app"
+
+  set -- $status
+  local s_app=$1 s_cc=$2
+  set -- $raw
+  local r_app=$1 r_cc=$2
+  printf '%s %s %s %s %s %s %s %s %s %s %s %s %s %s %s\n' "$run" \
+    "$s_app" "$s_cc" "$(ratio "$s_app" "$s_cc")" \
+    "$r_app" "$r_cc" "$(ratio "$r_app" "$r_cc")" \
+    "$app_rss" "$cc_rss" "$(ratio "$app_rss" "$cc_rss")" \
+    "$app_ms" "$cc_ms" "$(ratio "$app_ms" "$cc_ms")" "$junk" "$unplugged" >>"$work/runs"
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  pids=()
+}
+
+columns="run status% cutecom% ratio raw% cutecom% ratio rss-MB cutecom-MB ratio start-ms cutecom-ms ratio junk% unplugged%"
+echo "$columns" | tr ' ' '\t'
+: >"$work/runs"
+for run in $(seq "$runs"); do
+  one_run "$run"
+  tail -n 1 "$work/runs" | tr ' ' '\t'
+done
+
+# Median and range of each column.
+summary() {
+  local col="$1" values
+  values="$(awk -v c="$col" '{print $c}' "$work/runs" | sort -n)"
+  printf '%s (%s–%s)' "$(echo "$values" | median)" "$(echo "$values" | head -n 1)" "$(echo "$values" | tail -n 1)"
+}
+echo
+echo "median (range) of $runs runs, $rate frames/s, $seconds s a page, junk $junk_seconds s:"
+printf '  CPU, Status page:   %s %% of a core; CuteCom %s %%; ratio %s\n' "$(summary 2)" "$(summary 3)" "$(summary 4)"
+printf '  CPU, Raw Data page: %s %%; CuteCom %s %%; ratio %s\n' "$(summary 5)" "$(summary 6)" "$(summary 7)"
+printf '  RSS:                %s MB; CuteCom %s MB; ratio %s\n' "$(summary 8)" "$(summary 9)" "$(summary 10)"
+printf '  start to window:    %s ms; CuteCom %s ms; ratio %s\n' "$(summary 11)" "$(summary 12)" "$(summary 13)"
+printf '  junk:               %s %%\n' "$(summary 14)"
+printf '  unplugged:          %s %%\n' "$(summary 15)"
