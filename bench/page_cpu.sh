@@ -4,7 +4,7 @@
 #   - start-up: from launch until the window is mapped;
 #   - CPU share of one core, the program on the Status page, then on the Raw Data page;
 #   - resident memory after both pages;
-#   - the program alone: a line that talks nonsense, then the converter gone (the simulator
+#   - the program alone: a line that talks nonsense (Status page), then the converter gone (the simulator
 #     ended while connected).
 # Each run prints a line; the medians (and ranges) over the runs come last.
 # Needs xvfb, xdotool and cutecom (scripts/setup installs them); uses the programs in build/
@@ -139,7 +139,9 @@ EOF
   cc_rss="$(rss_mb "$cc")"
   kill "$cc"
 
-  # Nonsense: past the baud fallback, then the line stays at 9600 and still makes no sense.
+  # Nonsense, on the Status page: past the baud fallback, then the line stays at 9600 and
+  # still makes no sense.
+  DISPLAY="$app_display" xdotool mousemove --window "$app_window" 35 $((132 + menu)) click 1
   echo "garbage on" >&7
   sleep 5
   local junk unplugged

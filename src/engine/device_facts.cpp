@@ -17,14 +17,6 @@ namespace qm03engine {
 
 namespace {
 
-qm03::PortOpenError portOpenError(QSerialPort::SerialPortError error) {
-    switch (error) {
-        case QSerialPort::DeviceNotFoundError: return qm03::PortOpenError::NotFound;
-        case QSerialPort::PermissionError: return qm03::PortOpenError::PermissionRefused;
-        default: return qm03::PortOpenError::Other;
-    }
-}
-
 std::string accountName(uid_t uid) {
     const passwd* account = getpwuid(uid);
     return account ? account->pw_name : std::string();
@@ -92,11 +84,11 @@ QStringList systemLockFolders() {
             QStringLiteral("/var/spool/uucp"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")};
 }
 
-qm03::DeviceFacts readDeviceFacts(const QString& device, QSerialPort::SerialPortError error,
+qm03::DeviceFacts readDeviceFacts(const QString& device, qm03::PortOpenError error,
                                   const QStringList& lockFolders) {
     qm03::DeviceFacts facts;
     facts.device = device.toStdString();
-    facts.error = portOpenError(error);
+    facts.error = error;
 
     const QByteArray path = QFile::encodeName(device);
     struct stat info {};
@@ -113,7 +105,7 @@ qm03::DeviceFacts readDeviceFacts(const QString& device, QSerialPort::SerialPort
     return facts;
 }
 
-QString openFailureRemedy(const QString& device, QSerialPort::SerialPortError error) {
+QString openFailureRemedy(const QString& device, qm03::PortOpenError error) {
     return QString::fromStdString(qm03::openFailureRemedy(readDeviceFacts(device, error)));
 }
 

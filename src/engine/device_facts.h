@@ -3,7 +3,6 @@
 // which program a lock file names as its holder. The words are the core's.
 #pragma once
 
-#include <QSerialPort>
 #include <QString>
 #include <QStringList>
 
@@ -14,10 +13,10 @@ namespace qm03engine {
 // Where programs put serial lock files, the serial port library among them.
 QStringList systemLockFolders();
 
-qm03::DeviceFacts readDeviceFacts(const QString& device, QSerialPort::SerialPortError error,
+qm03::DeviceFacts readDeviceFacts(const QString& device, qm03::PortOpenError error,
                                   const QStringList& lockFolders = systemLockFolders());
 
 // What the user can do after a failed open of `device`; empty when nothing sure can be said.
-QString openFailureRemedy(const QString& device, QSerialPort::SerialPortError error);
+QString openFailureRemedy(const QString& device, qm03::PortOpenError error);
 
 }  // namespace qm03engine

@@ -1,70 +1,220 @@
 #include "engine/serial_port_link.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/device_facts.h"
+#include "link/device_read.h"
+
 namespace qm03engine {
 
 namespace {
+
 // Long enough for the largest request at 9600 baud, short enough not to hang the
 // window if the device vanished.
 constexpr int drainTimeoutMs = 1000;
-}  // namespace
 
-SerialPortLink::SerialPortLink() {
-    port_.setDataBits(QSerialPort::Data8);
-    port_.setParity(QSerialPort::NoParity);
-    port_.setStopBits(QSerialPort::OneStop);
-    port_.setFlowControl(QSerialPort::NoFlowControl);
+struct Speed {
+    int baud;
+    speed_t code;
+};
+constexpr Speed speeds[] = {{1200, B1200},   {2400, B2400},   {4800, B4800},     {9600, B9600},
+                            {19200, B19200}, {38400, B38400}, {57600, B57600},   {115200, B115200},
+                            {230400, B230400}, {460800, B460800}, {921600, B921600}};
+
+bool speedCode(int baud, speed_t& code) {
+    for (const Speed& s : speeds) {
+        if (s.baud == baud) {
+            code = s.code;
+            return true;
+        }
+    }
+    return false;
 }
 
-void SerialPortLink::setDevice(const QString& path) { port_.setPortName(path); }
+qm03::PortOpenError openError(int code) {
+    switch (code) {
+        case ENOENT:
+        case ENODEV:
+        case ENXIO: return qm03::PortOpenError::NotFound;
+        case EACCES:
+        case EPERM:
+        case EBUSY: return qm03::PortOpenError::PermissionRefused;
+        default: return qm03::PortOpenError::Other;
+    }
+}
 
-void SerialPortLink::setBaudRate(int baud) { port_.setBaudRate(baud); }
+// The first lock folder this account may write in; empty when there is none.
+QString lockFolder() {
+    for (const QString& folder : systemLockFolders()) {
+        const QFileInfo info(folder);
+        if (info.isDir() && info.isWritable()) return folder;
+    }
+    return {};
+}
+
+}  // namespace
+
+SerialPortLink::SerialPortLink() = default;
+
+SerialPortLink::~SerialPortLink() { close(); }
+
+void SerialPortLink::setDevice(const QString& path) { device_ = path; }
+
+void SerialPortLink::setBaudRate(int baud) {
+    baud_ = baud;
+    if (isOpen()) setLine();
+}
+
+bool SerialPortLink::fail(qm03::PortOpenError error, int code) {
+    error_ = error;
+    errorString_ = QString::fromLocal8Bit(std::strerror(code));
+    return false;
+}
 
 bool SerialPortLink::open() {
-    if (!port_.open(QIODevice::ReadWrite)) return false;
-    // A pseudo-terminal has no modem lines and refuses these; the port works all the same.
-    port_.setDataTerminalReady(false);
-    port_.setRequestToSend(false);
+    if (isOpen()) return true;
+    errorString_.clear();
+    error_ = qm03::PortOpenError::Other;
+
+    // Another program that locked the device keeps it; a lock left by an ended one does not.
+    const QString folder = lockFolder();
+    if (!folder.isEmpty()) {
+        const QString name = QString::fromStdString(qm03::lockFileName(device_.toStdString()));
+        lock_ = std::make_unique<QLockFile>(QDir(folder).filePath(name));
+        lock_->setStaleLockTime(0);
+        if (!lock_->tryLock(0)) {
+            const bool held = lock_->error() == QLockFile::LockFailedError;
+            lock_.reset();
+            error_ = qm03::PortOpenError::PermissionRefused;
+            errorString_ = held ? QStringLiteral("The device is locked by another program.")
+                                : QStringLiteral("The device's lock file could not be written.");
+            return false;
+        }
+    }
+
+    const QByteArray path = QFile::encodeName(device_);
+    fd_ = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) {
+        const int code = errno;
+        lock_.reset();
+        return fail(openError(code), code);
+    }
+    // Nobody else opens it while it is ours; only root could.
+    if (::ioctl(fd_, TIOCEXCL) != 0 || !setLine()) {
+        const int code = errno;
+        close();
+        return fail(qm03::PortOpenError::Other, code);
+    }
+    // A pseudo-terminal has no modem lines and refuses this; the port works all the same.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    (void)::ioctl(fd_, TIOCMBIC, &lines);
+
+    arrivals_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+    arrivals_->setEnabled(false);
+    connect(arrivals_.get(), &QSocketNotifier::activated, this, [this] {
+        arrivals_->setEnabled(false);
+        emit arrived();
+    });
     return true;
 }
 
+bool SerialPortLink::setLine() {
+    speed_t speed = B0;
+    if (!speedCode(baud_, speed)) {
+        errno = EINVAL;
+        return false;
+    }
+    termios line{};
+    if (::tcgetattr(fd_, &line) != 0) return false;
+    ::cfmakeraw(&line);
+    line.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    line.c_cflag |= CS8 | CLOCAL | CREAD;
+    line.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    // With a minimum of one byte a read with nothing waiting fails with EAGAIN, so a read
+    // that returns nothing can only mean a hung-up line.
+    line.c_cc[VMIN] = 1;
+    line.c_cc[VTIME] = 0;
+    ::cfsetispeed(&line, speed);
+    ::cfsetospeed(&line, speed);
+    return ::tcsetattr(fd_, TCSANOW, &line) == 0;
+}
+
 void SerialPortLink::close() {
-    held_.clear();
-    if (port_.isOpen()) port_.close();
+    queue_.clear();
+    arrivals_.reset();  // before its descriptor goes
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    lock_.reset();
 }
 
-std::size_t SerialPortLink::bytesAvailable() const {
-    const qint64 count = port_.isOpen() ? port_.bytesAvailable() : 0;
-    return static_cast<std::size_t>(held_.size()) + (count > 0 ? static_cast<std::size_t>(count) : 0);
+bool SerialPortLink::takeIn() {
+    if (!isOpen()) return true;
+    const int fd = fd_;
+    const qm03::DrainResult drained = qm03::drainDevice(
+        [fd](std::uint8_t* into, std::size_t room) {
+            const ssize_t n = ::read(fd, into, room);
+            return qm03::ReadCall{static_cast<long>(n), n < 0 ? errno : 0};
+        },
+        queue_);
+    return !drained.deviceGone;
 }
 
-std::vector<std::uint8_t> SerialPortLink::peekAll() const {
-    QByteArray bytes = held_;
-    if (port_.isOpen()) bytes += port_.peek(port_.bytesAvailable());
-    return {bytes.cbegin(), bytes.cend()};
+void SerialPortLink::watchForArrival() {
+    if (arrivals_) arrivals_->setEnabled(true);
 }
 
 std::vector<std::uint8_t> SerialPortLink::take(std::size_t count) {
-    QByteArray bytes = held_.left(static_cast<qsizetype>(count));
-    held_.remove(0, bytes.size());
-    const auto rest = static_cast<qint64>(count) - bytes.size();
-    if (rest > 0 && port_.isOpen()) bytes += port_.read(rest);
-    return {bytes.cbegin(), bytes.cend()};
+    const auto end = queue_.begin() + static_cast<std::ptrdiff_t>(std::min(count, queue_.size()));
+    std::vector<std::uint8_t> taken(queue_.begin(), end);
+    queue_.erase(queue_.begin(), end);
+    return taken;
 }
 
 void SerialPortLink::writeAndDrain(const std::vector<std::uint8_t>& bytes) {
-    if (!port_.isOpen()) return;
-    port_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
-    port_.waitForBytesWritten(drainTimeoutMs);
+    if (!isOpen()) return;
+    const QDeadlineTimer deadline(drainTimeoutMs);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+        if (n > 0) {
+            written += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const qint64 left = deadline.remainingTime();
+            if (left <= 0) return;
+            pollfd writable{fd_, POLLOUT, 0};
+            (void)::poll(&writable, 1, static_cast<int>(left));
+            continue;
+        }
+        return;  // the device is gone; the next read tells
+    }
 }
 
-int SerialPortLink::baudRate() const { return static_cast<int>(port_.baudRate()); }
-
 void SerialPortLink::reopenAt(int baud) {
-    const QByteArray waiting = held_ + (port_.isOpen() ? port_.readAll() : QByteArray());
+    takeIn();
+    std::vector<std::uint8_t> waiting = std::move(queue_);
+    const bool watching = arrivals_ && arrivals_->isEnabled();
     close();
-    held_ = waiting;
-    port_.setBaudRate(baud);
+    baud_ = baud;
     open();  // a failure shows as silence, like any other port error
+    queue_ = std::move(waiting);
+    if (watching) watchForArrival();
 }
 
 }  // namespace qm03engine

@@ -1,41 +1,67 @@
-// The window's serial port: QSerialPort set up for the converter (8N1, no flow
-// control, DTR and RTS low) and seen by the link step as a qm03::SerialLink.
+// The converter's serial port (8N1, no flow control, DTR and RTS low) as the link step
+// sees it: a qm03::SerialLink on the device's file descriptor. Bytes are read without
+// waiting when the link asks for them, not on every arrival: while frames stream, the
+// reception tick alone wakes the program.
 #pragma once
 
-#include <QSerialPort>
+#include <QObject>
+#include <QString>
+
+#include <memory>
 
 #include "link/link_step.h"
+#include "link/open_failure.h"
+
+class QLockFile;
+class QSocketNotifier;
 
 namespace qm03engine {
 
-class SerialPortLink : public qm03::SerialLink {
+class SerialPortLink : public QObject, public qm03::SerialLink {
+    Q_OBJECT
 public:
     SerialPortLink();
-
-    QSerialPort& port() { return port_; }
+    ~SerialPortLink() override;
 
     void setDevice(const QString& path);
     void setBaudRate(int baud);
-    // Opens for reading and writing; false when the system refuses (see errorString()).
+    // Locks the device the way serial programs do, opens it and sets the line; false when
+    // the system refuses (see errorString() and error()).
     bool open();
     void close();
-    bool isOpen() const { return port_.isOpen(); }
-    QString errorString() const { return port_.errorString(); }
-    QSerialPort::SerialPortError error() const { return port_.error(); }
+    bool isOpen() const { return fd_ >= 0; }
+    QString errorString() const { return errorString_; }
+    qm03::PortOpenError error() const { return error_; }
 
-    std::size_t bytesAvailable() const override;
-    std::vector<std::uint8_t> peekAll() const override;
+    // Moves what the device holds into the receive queue; false when it is gone
+    // (unplugged or hung up). Never waits.
+    bool takeIn();
+    // The next arrival, or a hang-up, emits arrived() once; the watch is then off again.
+    void watchForArrival();
+
+    std::size_t bytesAvailable() const override { return queue_.size(); }
+    std::vector<std::uint8_t> peekAll() const override { return queue_; }
     std::vector<std::uint8_t> take(std::size_t count) override;
     void writeAndDrain(const std::vector<std::uint8_t>& bytes) override;
-    int baudRate() const override;
+    int baudRate() const override { return baud_; }
     // Keeps the bytes waiting to be read: they are the line's, not the port's.
     void reopenAt(int baud) override;
 
+signals:
+    void arrived();
+
 private:
-    // Bytes taken out of the port before a reopen, read before what it delivers next.
-    QByteArray held_;
-    // peek() is not const in QSerialPort although it leaves the queue alone.
-    mutable QSerialPort port_;
+    bool fail(qm03::PortOpenError error, int code);
+    bool setLine();
+
+    QString device_;
+    int baud_ = 9600;
+    int fd_ = -1;
+    std::vector<std::uint8_t> queue_;
+    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<QSocketNotifier> arrivals_;
+    QString errorString_;
+    qm03::PortOpenError error_ = qm03::PortOpenError::Other;
 };
 
 }  // namespace qm03engine

@@ -49,16 +49,7 @@ Session::Session(Services services, bool factoryMode, QObject* parent)
     connect(&refresh_, &QTimer::timeout, this, &Session::refreshTick);
     connect(&reception_, &QTimer::timeout, this, &Session::receptionTick);
     connect(&retry_, &QTimer::timeout, this, &Session::retryTick);
-    connect(&port_.port(), &QSerialPort::readyRead, this, &Session::dataReceived);
-    // A port left open on a vanished device wakes the program without end: a pulled USB
-    // adapter reports a resource error, a hung-up line a failing read. Queued, so that
-    // the port is never closed under a read in progress; other errors are ignored.
-    connect(
-        &port_.port(), &QSerialPort::errorOccurred, this,
-        [this](QSerialPort::SerialPortError error) {
-            if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError) deviceLost();
-        },
-        Qt::QueuedConnection);
+    connect(&port_, &SerialPortLink::arrived, this, &Session::dataReceived);
 
     portList_.start();
     log_.start();
@@ -164,6 +155,7 @@ void Session::startLink() {
     refresh_.start();
     record_.timeLastDataQM = env_.clock.milliseconds() - 1000;
     settling_.start();
+    port_.watchForArrival();
 }
 
 // The settling timer and a pending request are left alone: the request goes out
@@ -194,12 +186,35 @@ void Session::dataReceived() {
     if (!reception_.isActive()) reception_.start();
 }
 
+// While bytes keep coming the tick keeps running and reads them itself; the port's watch
+// for arrivals is on only while the timer is off, so a stream of frames wakes the program
+// once a tick, not once a frame.
 void Session::receptionTick() {
     // After a disconnect nothing is left to receive, and a step could reopen the port.
     if (!port_.isOpen()) {
         reception_.stop();
         return;
     }
+    // A device that is gone would otherwise be read without end.
+    if (!port_.takeIn()) {
+        reception_.stop();
+        deviceLost();
+        return;
+    }
+    if (port_.bytesAvailable() > 0) runLinkSteps();
+    if (port_.isOpen() && !port_.takeIn()) {
+        reception_.stop();
+        deviceLost();
+        return;
+    }
+    if (port_.bytesAvailable() == 0) {
+        reception_.stop();
+        port_.watchForArrival();
+    }
+    showBaudRate(QString::fromStdString(qm03::baudRateText(port_.baudRate())));
+}
+
+void Session::runLinkSteps() {
     qm03::LinkContext link{port_, env_.clock, frameLog_, frameLogShown_};
     const qm03::ReceptionTickResult tick =
         qm03::runReceptionTick(record_, link, maxStepsPerTick, [this](const qm03::LinkStepResult& step) {
@@ -216,9 +231,6 @@ void Session::receptionTick() {
             }
         });
     if (tick.fellBackTo9600) settling_.start();
-    if (port_.bytesAvailable() == 0) reception_.stop();
-
-    showBaudRate(QString::fromStdString(qm03::baudRateText(port_.baudRate())));
 }
 
 void Session::showBaudRate(const QString& label) {

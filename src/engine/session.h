@@ -118,6 +118,7 @@ private:
     void startLink();
     void stopLink();
     void dataReceived();
+    void runLinkSteps();
     void showBaudRate(const QString& label);
     QList<PortDevice> presentDevices() const;
 

@@ -81,28 +81,28 @@ void DeviceFactsTest::factsOfTheDeviceAndItsLock() {
     struct Row {
         const char* name;
         QString device;
-        QSerialPort::SerialPortError error;
+        qm03::PortOpenError error;
         QByteArray lock;  // null: no lock file
         qm03::DeviceFacts expected;
     };
     const Row rows[] = {
-        {"device gone", QStringLiteral("/nonexistent/ttyGone"), QSerialPort::DeviceNotFoundError, {},
+        {"device gone", QStringLiteral("/nonexistent/ttyGone"), qm03::PortOpenError::NotFound, {},
          qm03::DeviceFacts{"/nonexistent/ttyGone", qm03::PortOpenError::NotFound, false, false, "", false, false,
                            std::nullopt}},
-        {"no device chosen", QString(), QSerialPort::DeviceNotFoundError, {},
+        {"no device chosen", QString(), qm03::PortOpenError::NotFound, {},
          qm03::DeviceFacts{"", qm03::PortOpenError::NotFound, false, false, "", false, false, std::nullopt}},
-        {"present, no lock", device, QSerialPort::PermissionError, {}, present},
+        {"present, no lock", device, qm03::PortOpenError::PermissionRefused, {}, present},
         {"locked by a running program that the lock names",
-         device, QSerialPort::PermissionError, QByteArray::number(qlonglong(sleeperPid)) + "\nminicom\nbench-pc\n",
+         device, qm03::PortOpenError::PermissionRefused, QByteArray::number(qlonglong(sleeperPid)) + "\nminicom\nbench-pc\n",
          held({sleeperPid, "minicom", me})},
         {"locked by a running process that the lock does not name: the system names it", device,
-         QSerialPort::PermissionError, QByteArray::number(qlonglong(sleeperPid)).rightJustified(10, ' ') + "\n",
+         qm03::PortOpenError::PermissionRefused, QByteArray::number(qlonglong(sleeperPid)).rightJustified(10, ' ') + "\n",
          held({sleeperPid, "sleep", me})},
-        {"lock of an ended process holds nothing", device, QSerialPort::PermissionError,
+        {"lock of an ended process holds nothing", device, qm03::PortOpenError::PermissionRefused,
          QByteArray::number(qlonglong(endedPid)) + "\nminicom\n", present},
-        {"unreadable lock holds nothing", device, QSerialPort::PermissionError, QByteArray("\x2a\x03\x00\x00", 4),
+        {"unreadable lock holds nothing", device, qm03::PortOpenError::PermissionRefused, QByteArray("\x2a\x03\x00\x00", 4),
          present},
-        {"other port error passes through", device, QSerialPort::UnsupportedOperationError, {},
+        {"other port error passes through", device, qm03::PortOpenError::Other, {},
          [&] {
              qm03::DeviceFacts f = present;
              f.error = qm03::PortOpenError::Other;

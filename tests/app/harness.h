@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "app/main_window.h"
@@ -72,6 +73,13 @@ public:
     bool ok() const { return !path_.isEmpty(); }
     QString path() const { return path_; }
     void send(const QByteArray& bytes) { QCOMPARE_GE(::write(master_, bytes.constData(), static_cast<size_t>(bytes.size())), 0); }
+    // The line as the program set it (both ends of a pseudo-terminal share it).
+    bool line(termios& settings) const { return tcgetattr(master_, &settings) == 0; }
+    // The far end goes away, as a converter that is switched off or unplugged.
+    void hangUp() {
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+    }
     // Everything the program has written so far.
     QByteArray received() {
         char buffer[256];

@@ -1,0 +1,177 @@
+// The serial port on its own, over a pseudo-terminal: how it sets the line, takes in
+// what arrives without waking on every byte, notices a hang-up, and refuses to open.
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "engine/serial_port_link.h"
+#include "harness.h"
+
+using qm03app::test::PseudoTerminal;
+using qm03engine::SerialPortLink;
+
+namespace {
+
+QByteArray queued(const SerialPortLink& port) {
+    const std::vector<std::uint8_t> bytes = port.peekAll();
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+}
+
+}  // namespace
+
+class SerialPortTest : public QObject {
+    Q_OBJECT
+private slots:
+    void setsTheConvertersLine();
+    void oneArrivalWakesOnceAndTheRestIsReadWithoutWaiting();
+    void aHangUpIsNoticedWatchedOrNot();
+    void reopeningAtAnotherRateKeepsWhatWaits();
+    void refusedOpensSayWhy();
+};
+
+void SerialPortTest::setsTheConvertersLine() {
+    PseudoTerminal far;
+    QVERIFY(far.ok());
+    SerialPortLink port;
+    port.setDevice(far.path());
+    port.setBaudRate(57600);
+    QVERIFY2(port.open(), qPrintable(port.errorString()));
+
+    termios line{};
+    QVERIFY(far.line(line));
+    QCOMPARE(cfgetispeed(&line), speed_t{B57600});
+    QCOMPARE(cfgetospeed(&line), speed_t{B57600});
+    QCOMPARE(line.c_cflag & (CSIZE | PARENB | CSTOPB | CRTSCTS | CLOCAL | CREAD), tcflag_t{CS8 | CLOCAL | CREAD});
+    QCOMPARE(line.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | ISTRIP), tcflag_t{0});
+    QCOMPARE(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t{0});
+    QCOMPARE(line.c_oflag & OPOST, tcflag_t{0});
+    QCOMPARE(line.c_cc[VMIN], cc_t{1});  // an empty read is a hang-up, never "nothing yet"
+
+    port.writeAndDrain({0x1D, 0x00, 0x0A, 0x0D});
+    QTRY_COMPARE(far.received(), QByteArray::fromHex("1D000A0D"));
+    port.close();
+    QVERIFY(!port.isOpen());
+}
+
+void SerialPortTest::oneArrivalWakesOnceAndTheRestIsReadWithoutWaiting() {
+    PseudoTerminal far;
+    QVERIFY(far.ok());
+    SerialPortLink port;
+    port.setDevice(far.path());
+    port.setBaudRate(57600);
+    QVERIFY(port.open());
+    QSignalSpy arrivals(&port, &SerialPortLink::arrived);
+
+    // Not watched: nothing wakes, and nothing is read until asked.
+    far.send("ab");
+    QTest::qWait(50);
+    QCOMPARE(arrivals.count(), 0);
+    QCOMPARE(port.bytesAvailable(), 0u);
+
+    // Watched: one wake-up however many arrivals follow.
+    port.watchForArrival();
+    QTRY_COMPARE(arrivals.count(), 1);
+    far.send("cd");
+    far.send(QByteArray(3000, 'x'));
+    QTest::qWait(50);
+    QCOMPARE(arrivals.count(), 1);
+
+    QVERIFY(port.takeIn());
+    QCOMPARE(queued(port), "abcd" + QByteArray(3000, 'x'));
+    QVERIFY(port.takeIn());  // nothing more: still there
+    QCOMPARE(port.take(3), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+    QCOMPARE(port.bytesAvailable(), 3001u);
+    port.close();
+    QCOMPARE(port.bytesAvailable(), 0u);
+}
+
+void SerialPortTest::aHangUpIsNoticedWatchedOrNot() {
+    for (const bool watched : {false, true}) {
+        auto far = std::make_unique<PseudoTerminal>();
+        QVERIFY(far->ok());
+        SerialPortLink port;
+        port.setDevice(far->path());
+        port.setBaudRate(57600);
+        QVERIFY(port.open());
+        QSignalSpy arrivals(&port, &SerialPortLink::arrived);
+        if (watched) port.watchForArrival();
+        far->send("ab");
+        far->hangUp();
+        if (watched) QTRY_COMPARE(arrivals.count(), 1);
+        QTRY_VERIFY(!port.takeIn());
+        QVERIFY2(port.bytesAvailable() <= 2, "what came before the hang-up, if anything");
+    }
+}
+
+void SerialPortTest::reopeningAtAnotherRateKeepsWhatWaits() {
+    PseudoTerminal far;
+    QVERIFY(far.ok());
+    SerialPortLink port;
+    port.setDevice(far.path());
+    port.setBaudRate(57600);
+    QVERIFY(port.open());
+    far.send("abc");
+    QTRY_VERIFY((port.takeIn(), port.bytesAvailable() > 0));
+    far.send("de");
+    QTest::qWait(20);
+    port.reopenAt(9600);  // takes in "de" before closing
+
+    QVERIFY(port.isOpen());
+    QCOMPARE(port.baudRate(), 9600);
+    termios line{};
+    QVERIFY(far.line(line));
+    QCOMPARE(cfgetispeed(&line), speed_t{B9600});
+    QCOMPARE(queued(port), QByteArray("abcde"));
+}
+
+void SerialPortTest::refusedOpensSayWhy() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString plainFile = folder.filePath(QStringLiteral("not-a-tty"));
+    QFile file(plainFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    PseudoTerminal held;
+    QVERIFY(held.ok());
+    SerialPortLink holder;
+    holder.setDevice(held.path());
+    holder.setBaudRate(57600);
+    QVERIFY(holder.open());
+
+    struct Row {
+        const char* name;
+        QString device;
+        int baud;
+        qm03::PortOpenError error;
+        QString text;
+    };
+    const Row rows[] = {
+        {"no such device", folder.filePath(QStringLiteral("ttyGone")), 57600, qm03::PortOpenError::NotFound,
+         QStringLiteral("No such file or directory")},
+        {"not a terminal", plainFile, 57600, qm03::PortOpenError::Other,
+         QStringLiteral("Inappropriate ioctl for device")},
+        {"locked by another port", held.path(), 57600, qm03::PortOpenError::PermissionRefused,
+         QStringLiteral("The device is locked by another program.")},
+        {"a rate the line cannot take", QString(), 12345, qm03::PortOpenError::Other,
+         QStringLiteral("Invalid argument")},
+    };
+    PseudoTerminal free;
+    QVERIFY(free.ok());
+    for (const Row& row : rows) {
+        SerialPortLink port;
+        port.setDevice(row.device.isEmpty() ? free.path() : row.device);
+        port.setBaudRate(row.baud);
+        QVERIFY2(!port.open(), row.name);
+        QVERIFY2(!port.isOpen(), row.name);
+        QVERIFY2(port.error() == row.error, row.name);
+        QCOMPARE(port.errorString(), row.text);
+    }
+    // A refused open leaves no lock behind.
+    SerialPortLink after;
+    after.setDevice(free.path());
+    after.setBaudRate(57600);
+    QVERIFY2(after.open(), qPrintable(after.errorString()));
+}
+
+QTEST_GUILESS_MAIN(SerialPortTest)
+#include "serial_port_test.moc"
