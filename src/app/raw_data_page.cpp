@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "app/controls.h"
 
@@ -17,6 +19,13 @@ constexpr QRect pausedNoteRect{8, 156, 706, 20};
 RawDataPage::RawDataPage(QWidget* parent) : Page(parent) {
     view_ = place(makeTextArea(this, QStringLiteral("frameLogView")), logRect);
     view_->setReadOnly(true);
+    // The view is rewritten four times a second: no undo history may pile up.
+    view_->document()->setUndoRedoEnabled(false);
+    // Digits, letters and blanks need no shaping; skipping it halves the cost of laying
+    // out a line, and they look the same.
+    QFont font = view_->font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    view_->setFont(font);
     setTextAreaColours(view_, logTextColour, Qt::black);
 
     pausedNote_ = place(makeLabel(this,
@@ -36,6 +45,7 @@ RawDataPage::RawDataPage(QWidget* parent) : Page(parent) {
 void RawDataPage::follow(const qm03::FrameLog& log) {
     log_ = &log;
     shownRevision_ = log.revision() - 1;  // whatever it holds is new to the view
+    shownMark_.reset();
 }
 
 QString RawDataPage::frameLogText() const { return view_->toPlainText(); }
@@ -49,7 +59,26 @@ void RawDataPage::copyLog() {
     pausedNote_->setVisible(reading);
     if (!log_ || reading || log_->revision() == shownRevision_) return;
     shownRevision_ = log_->revision();
-    view_->setPlainText(QString::fromStdString(log_->text()));
+
+    // One edit, so the view lays out and repaints once. Only the entries that are new go
+    // in, at the top, and the tail that the log dropped goes; at high frame rates that is
+    // the whole text.
+    const std::optional<std::string_view> added = shownMark_ ? log_->addedSince(*shownMark_) : std::nullopt;
+    shownMark_ = log_->mark();
+    QTextCursor edit(view_->document());
+    edit.beginEditBlock();
+    if (added) {
+        edit.insertText(QString::fromLatin1(added->data(), static_cast<qsizetype>(added->size())));
+        edit.setPosition(static_cast<int>(log_->text().size()));
+        edit.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
+    } else {
+        edit.select(QTextCursor::Document);
+        edit.insertText(QString::fromLatin1(log_->text().data(), static_cast<qsizetype>(log_->text().size())));
+    }
+    edit.endEditBlock();
+    // Following the frames means reading from the top, as a fresh copy would.
+    if (view_->textCursor().position() != 0) view_->moveCursor(QTextCursor::Start);
 }
 
 void RawDataPage::showEvent(QShowEvent* event) {

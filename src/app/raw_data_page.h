@@ -1,12 +1,14 @@
 // The "Raw Data" page: the frame log, newest entry first. While the page is shown it
-// copies the log into its view four times a second (at 450 frames/s the whole log is
-// new each time, and laying it out is what the page costs), and not while the user
-// has scrolled away from the top or holds a selection, so a frame can be read and copied.
+// copies the log into its view four times a second (only the new entries at the top; at
+// 450 frames/s that is the whole log, and laying it out is what the page costs), and
+// not while the user has scrolled away from the top or holds a selection, so a frame
+// can be read and copied.
 #pragma once
 
 #include <QTimer>
 
 #include <cstdint>
+#include <optional>
 
 #include "app/page.h"
 #include "link/frame_log.h"
@@ -42,6 +44,7 @@ private:
     QLabel* pausedNote_ = nullptr;
     const qm03::FrameLog* log_ = nullptr;
     std::uint64_t shownRevision_ = 0;
+    std::optional<qm03::FrameLog::Mark> shownMark_;  // none: the view's text is not the log's
     QTimer copy_;
 };
 

@@ -8,11 +8,20 @@ void FrameLog::putAtTop(std::string_view entry) {
     text_.insert(0, entry);
     if (text_.size() > kept) text_.resize(kept);
     ++revision_;
+    added_ += entry.size();
 }
 
 void FrameLog::setText(std::string text) {
     text_ = std::move(text);
     ++revision_;
+    ++sets_;
+}
+
+std::optional<std::string_view> FrameLog::addedSince(Mark then) const {
+    if (then.sets != sets_ || then.added > added_) return std::nullopt;
+    const std::uint64_t count = added_ - then.added;
+    if (count >= text_.size() && count > 0) return std::nullopt;
+    return std::string_view(text_).substr(0, static_cast<std::size_t>(count));
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,9 +23,22 @@ public:
     // Goes up with every change, so a view can tell whether it has the latest text.
     std::uint64_t revision() const { return revision_; }
 
+    // Where the log stood, for a view that copied its text then.
+    struct Mark {
+        std::uint64_t sets = 0;   // setText() calls so far
+        std::uint64_t added = 0;  // characters put at the top so far, counted before trimming
+    };
+    Mark mark() const { return {sets_, added_}; }
+    // What was put at the top since `then`: a copy of the text then becomes the text now by
+    // inserting this at its top and cutting it to text().size(). nullopt when the whole
+    // text is new (it was set, or more than all of it was put at the top).
+    std::optional<std::string_view> addedSince(Mark then) const;
+
 private:
     std::string text_;
     std::uint64_t revision_ = 0;
+    std::uint64_t sets_ = 0;
+    std::uint64_t added_ = 0;
 };
 
 // "006  008  ...  013  __000 ms\n": each byte as three digits and two blanks, then the

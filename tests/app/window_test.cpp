@@ -84,6 +84,7 @@ private slots:
     void rawTableIsShownOnlyInFactoryMode();
     void rawDataPageShowsTheFrameLogWhileSelected();
     void frameLogPausesWhileTheUserReads();
+    void frameLogViewMatchesTheLogAfterEveryCopy();
     void waitingForAnUnpluggedDeviceStaysConnectedAndSaysSo();
     void returnKeyPressesConnect();
     void closingTheWindowClosesThePort();
@@ -484,6 +485,35 @@ void WindowTest::frameLogPausesWhileTheUserReads() {
     view->verticalScrollBar()->setValue(0);
     QTRY_VERIFY_WITH_TIMEOUT(view->toPlainText().startsWith(QStringLiteral("006  008  001  002  001  048")), 1000);
     QVERIFY(!note->isVisibleTo(&w));
+}
+
+// The view takes only the new entries at the top and cuts its tail; whatever the number
+// of new entries, it must read as the log does.
+void WindowTest::frameLogViewMatchesTheLogAfterEveryCopy() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    WindowHarness h({line.path()});
+    MainWindow& w = h.window;
+    showWindow(w);
+    connectSilently(w.session());
+    tick(w.session(), "settlingTick");
+    ui(w).selectPage(MainWindow::PageIndex::RawData);
+    const qm03::FrameLog& log = w.session().frameLog();
+
+    int value = 0;
+    for (const int frames : {1, 3, 40, 2, 60, 1, 7}) {
+        QByteArray burst;
+        for (int i = 0; i < frames; ++i, ++value) {
+            burst += QByteArray::fromHex("0608010201") + char(value & 0xFF) + QByteArray::fromHex("03E804000A0D");
+        }
+        if (frames == 2) burst.prepend(QByteArray::fromHex("FF0102"));  // junk: the burst is discarded
+        const std::uint64_t before = log.revision();
+        line.send(burst);
+        QTRY_VERIFY_WITH_TIMEOUT(log.revision() != before && w.session().port().bytesAvailable() == 0, 3000);
+        w.rawDataPage().copyLog();
+        QCOMPARE(w.rawDataPage().frameLogText(), QString::fromStdString(log.text()));
+    }
+    QCOMPARE(log.text().size(), qm03::FrameLog::kept);
 }
 
 void WindowTest::waitingForAnUnpluggedDeviceStaysConnectedAndSaysSo() {

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "link/frame_log.h"
+
+namespace qm03 {
+namespace {
+
+// A view that keeps a copy of the log the cheap way when it can: the new top inserted,
+// the tail cut.
+struct CopyingView {
+    std::string shown;
+    std::optional<FrameLog::Mark> mark;
+    int wholeCopies = 0;
+
+    void copy(const FrameLog& log) {
+        const auto added = mark ? log.addedSince(*mark) : std::nullopt;
+        if (added) {
+            shown.insert(0, *added);
+            shown.resize(log.text().size());
+        } else {
+            shown = log.text();
+            ++wholeCopies;
+        }
+        mark = log.mark();
+    }
+};
+
+// One step: put entries of this length at the top (or set the text when negative), then
+// maybe copy.
+struct Step {
+    int entryLength;
+    int count;
+    bool copy;
+};
+
+struct CopyCase {
+    const char* name;
+    std::vector<Step> steps;
+    int wholeCopies;
+};
+
+TEST(FrameLogCopy, AViewThatInsertsOnlyTheNewTopAlwaysMatchesTheLog) {
+    const std::vector<CopyCase> cases = {
+        {"first copy is whole", {{62, 3, true}}, 1},
+        {"nothing new", {{62, 3, true}, {0, 0, true}}, 1},
+        {"a few entries at a time", {{62, 3, true}, {62, 2, true}, {12, 5, true}, {62, 1, true}}, 1},
+        {"the log fills, then is trimmed", {{62, 20, true}, {62, 30, true}, {62, 10, true}}, 1},
+        {"just under all of it is new", {{62, 60, true}, {50, 59, true}}, 1},
+        {"more than all of it is new", {{62, 60, true}, {62, 49, true}, {62, 3, true}}, 2},
+        {"the text was set", {{62, 10, true}, {-1, 0, false}, {62, 2, true}, {62, 2, true}}, 2},
+        {"copies skipped", {{62, 3, true}, {62, 4, false}, {30, 7, false}, {62, 1, true}}, 1},
+        {"junk longer than a line", {{62, 30, true}, {700, 2, true}, {62, 5, true}}, 1},
+    };
+    for (const CopyCase& c : cases) {
+        FrameLog log;
+        CopyingView view;
+        char letter = 'a';
+        for (const Step& step : c.steps) {
+            if (step.entryLength < 0) log.setText("set\n");
+            for (int i = 0; i < step.count; ++i) {
+                log.putAtTop(std::string(static_cast<std::size_t>(step.entryLength - 1), letter) + "\n");
+                letter = letter == 'z' ? 'a' : static_cast<char>(letter + 1);
+            }
+            if (!step.copy) continue;
+            view.copy(log);
+            ASSERT_EQ(view.shown, log.text()) << c.name;
+        }
+        EXPECT_EQ(view.wholeCopies, c.wholeCopies) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace qm03
