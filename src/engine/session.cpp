@@ -187,27 +187,25 @@ void Session::dataReceived() {
 }
 
 // While bytes keep coming the tick keeps running and reads them itself; the port's watch
-// for arrivals is on only while the timer is off, so a stream of frames wakes the program
-// once a tick, not once a frame.
+// for arrivals is on only while the timer is off. The timer goes off once a whole period
+// brought nothing and nothing waits, so a stream of frames wakes the program once a tick,
+// not once a frame, and a tick that finds nothing runs no step.
 void Session::receptionTick() {
     // After a disconnect nothing is left to receive, and a step could reopen the port.
     if (!port_.isOpen()) {
         reception_.stop();
         return;
     }
+    const std::size_t waiting = port_.bytesAvailable();
     // A device that is gone would otherwise be read without end.
     if (!port_.takeIn()) {
         reception_.stop();
         deviceLost();
         return;
     }
+    const bool arrived = port_.bytesAvailable() > waiting;
     if (port_.bytesAvailable() > 0) runLinkSteps();
-    if (port_.isOpen() && !port_.takeIn()) {
-        reception_.stop();
-        deviceLost();
-        return;
-    }
-    if (port_.bytesAvailable() == 0) {
+    if (!arrived && port_.bytesAvailable() == 0) {
         reception_.stop();
         port_.watchForArrival();
     }

@@ -28,6 +28,14 @@ namespace {
 
 void appendBytes(std::string& text, std::span<const std::int64_t> frame) {
     for (std::int64_t byte : frame) {
+        // What formatMask gives for "000", without its general machinery: this runs for
+        // every byte of every frame while the log is on screen.
+        if (byte >= 0 && byte <= 999) {
+            const char digits[] = {static_cast<char>('0' + byte / 100), static_cast<char>('0' + byte / 10 % 10),
+                                   static_cast<char>('0' + byte % 10), ' ', ' '};
+            text.append(digits, sizeof digits);
+            continue;
+        }
         text += formatMask(static_cast<double>(byte), "000");
         text += "  ";
     }

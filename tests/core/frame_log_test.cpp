@@ -72,5 +72,13 @@ TEST(FrameLogCopy, AViewThatInsertsOnlyTheNewTopAlwaysMatchesTheLog) {
     }
 }
 
+TEST(FrameLogEntries, EveryByteAsThreeDigits) {
+    const std::int64_t received[] = {0, 9, 10, 99, 100, 255, 1000};
+    EXPECT_EQ(receivedFrameEntry(received, 5.5), "000  009  010  099  100  255  1000  __006 ms\n");
+    EXPECT_EQ(receivedFrameEntry(received, 1234), "000  009  010  099  100  255  1000  __1234 ms\n");
+    const std::int64_t sent[] = {41, 2, 17, 112, 10, 13};
+    EXPECT_EQ(sentFrameEntry(sent), " sending  : 041  002  017  112  010  013  \n");
+}
+
 }  // namespace
 }  // namespace qm03
