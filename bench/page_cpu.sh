@@ -3,7 +3,7 @@
 # simulated stream in hex, both measured over the same seconds on virtual displays of their own:
 #   - start-up: from launch until the window is mapped;
 #   - CPU share of one core, the program on the Status page, then on the Raw Data page;
-#   - resident memory after both pages;
+#   - resident memory after both pages, and where it lies;
 #   - the program alone: a line that talks nonsense (Status page), then the converter gone (the simulator
 #     ended while connected).
 # Each run prints a line; the medians (and ranges) over the runs come last.
@@ -137,6 +137,7 @@ EOF
   local app_rss cc_rss
   app_rss="$(rss_mb "$app")"
   cc_rss="$(rss_mb "$cc")"
+  bench/rss_libraries.sh "$app" 12 >"$work/libraries"
   kill "$cc"
 
   # Nonsense, on the Status page: past the baud fallback, then the line stays at 9600 and
@@ -188,3 +189,6 @@ printf '  RSS:                %s MB; CuteCom %s MB; ratio %s\n' "$(summary 8)" "
 printf '  start to window:    %s ms; CuteCom %s ms; ratio %s\n' "$(summary 11)" "$(summary 12)" "$(summary 13)"
 printf '  junk:               %s %%\n' "$(summary 14)"
 printf '  unplugged:          %s %%\n' "$(summary 15)"
+echo
+echo "the program's resident memory in the last run (bench/rss_libraries.sh):"
+cat "$work/libraries"

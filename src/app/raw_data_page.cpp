@@ -19,10 +19,15 @@ constexpr QRect pausedNoteRect{8, 156, 706, 20};
 RawDataPage::RawDataPage(QWidget* parent) : Page(parent) {
     view_ = place(makeTextArea(this, QStringLiteral("frameLogView")), logRect);
     view_->setReadOnly(true);
-    // The view is rewritten four times a second: no undo history may pile up.
+    // The view is rewritten four times a second: no undo history may pile up, and its
+    // cursor stays at the top when entries go in there.
     view_->document()->setUndoRedoEnabled(false);
-    // Digits, letters and blanks need no shaping; skipping it halves the cost of laying
-    // out a line, and they look the same.
+    QTextCursor top = view_->textCursor();
+    top.setKeepPositionOnInsert(true);
+    view_->setTextCursor(top);
+    // Digits, letters and blanks need no text shaping, which was most of what laying out a
+    // line cost. They look the same; only a junk line's capital hex letters lose their
+    // kerning, a pixel at most.
     QFont font = view_->font();
     font.setStyleStrategy(QFont::PreferNoShaping);
     view_->setFont(font);
@@ -77,7 +82,8 @@ void RawDataPage::copyLog() {
         edit.insertText(QString::fromLatin1(log_->text().data(), static_cast<qsizetype>(log_->text().size())));
     }
     edit.endEditBlock();
-    // Following the frames means reading from the top, as a fresh copy would.
+    // Following the frames means reading from the top, as a fresh copy would; the cursor
+    // is elsewhere only after a click.
     if (view_->textCursor().position() != 0) view_->moveCursor(QTextCursor::Start);
 }
 
