@@ -19,12 +19,8 @@ constexpr QRect pausedNoteRect{8, 156, 706, 20};
 RawDataPage::RawDataPage(QWidget* parent) : Page(parent) {
     view_ = place(makeTextArea(this, QStringLiteral("frameLogView")), logRect);
     view_->setReadOnly(true);
-    // The view is rewritten four times a second: no undo history may pile up, and its
-    // cursor stays at the top when entries go in there.
+    // The view is rewritten four times a second: no undo history may pile up.
     view_->document()->setUndoRedoEnabled(false);
-    QTextCursor top = view_->textCursor();
-    top.setKeepPositionOnInsert(true);
-    view_->setTextCursor(top);
     // Digits, letters and blanks need no text shaping, which was most of what laying out a
     // line cost. They look the same; only a junk line's capital hex letters lose their
     // kerning, a pixel at most.
@@ -82,8 +78,9 @@ void RawDataPage::copyLog() {
         edit.insertText(QString::fromLatin1(log_->text().data(), static_cast<qsizetype>(log_->text().size())));
     }
     edit.endEditBlock();
-    // Following the frames means reading from the top, as a fresh copy would; the cursor
-    // is elsewhere only after a click.
+    // Following the frames means reading from the top, as a fresh copy would. (A cursor
+    // that keeps its place on insertion would not do: its anchor moves, and the view would
+    // hold a selection.)
     if (view_->textCursor().position() != 0) view_->moveCursor(QTextCursor::Start);
 }
 
