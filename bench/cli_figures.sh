@@ -49,7 +49,7 @@ for _ in $(seq "$runs"); do
   start=$(date +%s%N)
   "$build/qm03-diagnostic" --port "$work/port" >/dev/null 2>&1 &
   app=$!
-  xdotool search --sync --onlyvisible --name 'QM-03 Diagnostic tool' >/dev/null
+  window_mapped "$display" 'QM-03 Diagnostic tool' >/dev/null
   mapped=$(( ($(date +%s%N) - start) / 1000000 ))
   sleep 1
   rss=$(awk '/VmRSS/ { print $2 }' "/proc/$app/status")

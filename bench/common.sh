@@ -1,5 +1,6 @@
 # Sourced by the benchmark scripts: a scratch folder, and the processes they start,
-# both gone when the script ends however it ends. Also the median of numbers on stdin.
+# both gone when the script ends however it ends; the median of numbers on stdin; and a
+# wait for a window to be mapped.
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -9,3 +10,16 @@ cleanup() {
 trap cleanup EXIT
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Waits until a window of that name is mapped on the display; prints its id. xdotool's
+# own --sync looks only every half second, too coarse for a start-up figure.
+window_mapped() {
+  local display="$1" name="$2" id
+  for _ in $(seq 1000); do
+    id="$(DISPLAY="$display" xdotool search --onlyvisible --name "$name" 2>/dev/null | tail -n 1 || true)"
+    [ -n "$id" ] && { echo "$id"; return; }
+    sleep 0.005
+  done
+  echo "no window '$name' on $display" >&2
+  return 1
+}
