@@ -12,7 +12,6 @@ rate="${1:-450}"
 seconds="${2:-20}"
 build="${BUILD_DIR:-build}"
 runs="${RUNS:-5}"
-display=":$((80 + RANDOM % 9))"
 
 . bench/common.sh
 
@@ -41,9 +40,8 @@ if [ -x "$build/qm03" ]; then
   kill "$monitor"
 fi
 
-Xvfb "$display" -screen 0 1024x900x24 >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+start_xvfb
+display="$xvfb_display"
 export DISPLAY="$display"
 for _ in $(seq "$runs"); do
   start=$(date +%s%N)

@@ -23,3 +23,22 @@ window_mapped() {
   echo "no window '$name' on $display" >&2
   return 1
 }
+
+# Starts a virtual display on a free number and waits until it takes clients; sets
+# $xvfb_display and adds the server to the processes ended at exit.
+start_xvfb() {
+  local n
+  for _ in $(seq 100); do
+    n=$((60 + RANDOM % 200))
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+  done
+  Xvfb ":$n" -screen 0 1024x900x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  xvfb_display=":$n"
+  for _ in $(seq 500); do
+    DISPLAY="$xvfb_display" xdotool getdisplaygeometry >/dev/null 2>&1 && return
+    sleep 0.01
+  done
+  echo "the virtual display $xvfb_display did not start" >&2
+  return 1
+}

@@ -29,19 +29,6 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 percent() { awk -v t="$1" -v hz="$hz" -v s="$2" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
-# Waits until a window of that name is mapped; returns its id. xdotool's own --sync looks
-# only every half second, too coarse for a start-up figure.
-mapped() {
-  local display="$1" name="$2" id
-  for _ in $(seq 1000); do
-    id="$(DISPLAY="$display" xdotool search --onlyvisible --name "$name" 2>/dev/null | tail -n 1 || true)"
-    [ -n "$id" ] && { echo "$id"; return; }
-    sleep 0.005
-  done
-  echo "no window '$name' on $display" >&2
-  return 1
-}
-
 # CPU share of both processes over the same seconds: "program cutecom".
 measure_pair() {
   local a0 b0 a1 b1
@@ -60,13 +47,12 @@ measure_one() {
 
 one_run() {
   local run="$1" dir="$work/run$1"
-  local app_display=":$((60 + RANDOM % 30))" cc_display
-  cc_display=":$((${app_display#:} + 30))"
+  local app_display cc_display
   mkdir -p "$dir/app-home" "$dir/cc-home/.config/CuteCom"
-  Xvfb "$app_display" -screen 0 1024x900x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  Xvfb "$cc_display" -screen 0 1024x900x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
+  start_xvfb
+  app_display="$xvfb_display"
+  start_xvfb
+  cc_display="$xvfb_display"
 
   mkfifo "$dir/sim-in"
   "$build/qm03-sim" --steady --rate "$rate" --link "$dir/port" <"$dir/sim-in" >"$dir/sim.out" 2>&1 &
@@ -100,14 +86,14 @@ EOF
     "$build/qm03-diagnostic" --port "$dir/port" >"$dir/app.out" 2>&1 &
   local app=$!
   pids+=("$app")
-  app_window="$(mapped "$app_display" 'QM-03 Diagnostic tool')"
+  app_window="$(window_mapped "$app_display" 'QM-03 Diagnostic tool')"
   app_ms=$(($(now_ms) - t0))
   t0="$(now_ms)"
   HOME="$dir/cc-home" XDG_CONFIG_HOME="$dir/cc-home/.config" XDG_RUNTIME_DIR="$dir" \
     DISPLAY="$cc_display" cutecom >"$dir/cc.out" 2>&1 &
   local cc=$!
   pids+=("$cc")
-  cc_window="$(mapped "$cc_display" '^CuteCom')"
+  cc_window="$(window_mapped "$cc_display" '^CuteCom')"
   cc_ms=$(($(now_ms) - t0))
   sleep 1
 
@@ -120,7 +106,7 @@ EOF
   # A pty has no modem lines; CuteCom says so in a box and goes on reading, but closes the
   # port when the box is answered. Out of sight, the box leaves the whole output in view.
   local box
-  if box="$(mapped "$cc_display" '^Device Error$' 2>/dev/null)"; then
+  if box="$(window_mapped "$cc_display" '^Device Error$' 2>/dev/null)"; then
     DISPLAY="$cc_display" xdotool windowunmap "$box"
   fi
   sleep 18  # the pages open 5.5 s after connecting, then the settings read takes 10 s

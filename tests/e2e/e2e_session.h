@@ -37,6 +37,22 @@ public:
         process_.write(line + '\n');
         process_.waitForBytesWritten(1000);
     }
+    // The counters of the "stats" command by name ("reads", "writes", "frames", "bytes_in");
+    // empty when the simulator does not answer.
+    QMap<QByteArray, qint64> stats() {
+        command("stats");
+        QByteArray line;
+        while (!line.startsWith("STATS ")) {
+            if (!process_.canReadLine() && !process_.waitForReadyRead(3000)) return {};
+            line = process_.readLine().trimmed();
+        }
+        QMap<QByteArray, qint64> counters;
+        for (const QByteArray& field : line.mid(6).split(' ')) {
+            const qsizetype equals = field.indexOf('=');
+            if (equals > 0) counters.insert(field.left(equals), field.mid(equals + 1).toLongLong());
+        }
+        return counters;
+    }
 
 private:
     QProcess process_;

@@ -1,11 +1,13 @@
 // The window's link against the simulated converter on a pseudo-terminal, in real
 // time: connect, frames decoded into the record, and the fall back to 9600 baud.
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 #include "e2e_session.h"
+#include "link/requests.h"
 #include "window_driver.h"
 
 using namespace qm03app;
@@ -17,6 +19,7 @@ class LinkE2eTest : public QObject {
 private slots:
     void initTestCase();
     void framesAreDecodedAt57600();
+    void everyFrameIsDecodedAt450PerSecondAndRequestsStillGoOut();
     void silenceAt57600FallsBackTo9600();
     void unpluggedConverterComesBackWithoutAClick();
 };
@@ -41,6 +44,39 @@ void LinkE2eTest::framesAreDecodedAt57600() {
     ui(w).pressConnect();
     QVERIFY(!e2e.session().isConnected());
     QVERIFY(!e2e.session().port().isOpen());
+}
+
+// The port is read on the reception tick, not on every arrival: at the highest rate a
+// converter streams, every frame must still be decoded, none left waiting, and a request
+// must still go out after a frame and be answered.
+void LinkE2eTest::everyFrameIsDecodedAt450PerSecondAndRequestsStillGoOut() {
+    Simulator sim({"--steady", "--silent", "--rate", "450"});
+    QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
+    WindowOnSimulator e2e(sim.port());
+    QVERIFY(e2e.connect());
+    Session& session = e2e.session();
+    QSignalSpy frames(&session, &Session::dataFrameReceived);
+    QSignalSpy settings(&session, &Session::settingReceived);
+
+    sim.command("talk");
+    QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 100, 5000);
+    qm03::lectureEEPROM(session.record(), 29);
+    QTRY_COMPARE_WITH_TIMEOUT(settings.count(), 1, 2000);
+    QCOMPARE(settings.first(), QVariantList({29, qint64{42}}));
+    QTest::qWait(1500);
+    // Keeping up: a reader that fell behind would be hundreds of frames back by now; a
+    // quarter of a second's worth allows for a busy machine.
+    sim.command("silent");
+    const qint64 sent = sim.stats().value("frames", -1);
+    QVERIFY2(frames.count() >= sent - 113, qPrintable(QStringLiteral("%1 of %2").arg(frames.count()).arg(sent)));
+    QTRY_VERIFY_WITH_TIMEOUT(!timer(session, "receptionTimer").isActive(), 2000);
+    QCOMPARE(qint64(frames.count()), sent);
+    QCOMPARE(session.port().bytesAvailable(), 0u);
+    QList<int> perType(9, 0);
+    for (const QList<QVariant>& frame : frames) ++perType[frame.first().toInt()];
+    for (int type = 0; type < 9; ++type) QVERIFY2(perType[type] >= sent / 9, qPrintable(QString::number(type)));
+    QCOMPARE(session.record().CHA_VChargeBatt1US, qm03::i64{12500});
+    QCOMPARE(ui(e2e.window).baudRateText(), QStringLiteral("BaudRate : 57600bps"));
 }
 
 void LinkE2eTest::silenceAt57600FallsBackTo9600() {
