@@ -86,14 +86,14 @@ EOF
     "$build/qm03-diagnostic" --port "$dir/port" >"$dir/app.out" 2>&1 &
   local app=$!
   pids+=("$app")
-  app_window="$(window_mapped "$app_display" 'QM-03 Diagnostic tool')"
+  app_window="$(window_mapped "$app_display" 'QM-03 Diagnostic tool')" || { tail -n 5 "$dir/app.out" >&2; return 1; }
   app_ms=$(($(now_ms) - t0))
   t0="$(now_ms)"
   HOME="$dir/cc-home" XDG_CONFIG_HOME="$dir/cc-home/.config" XDG_RUNTIME_DIR="$dir" \
     DISPLAY="$cc_display" cutecom >"$dir/cc.out" 2>&1 &
   local cc=$!
   pids+=("$cc")
-  cc_window="$(window_mapped "$cc_display" '^CuteCom')"
+  cc_window="$(window_mapped "$cc_display" '^CuteCom')" || { tail -n 5 "$dir/cc.out" >&2; return 1; }
   cc_ms=$(($(now_ms) - t0))
   sleep 1
 

@@ -12,6 +12,13 @@ using qm03engine::SerialPortLink;
 
 namespace {
 
+// Opens `port` on the device at 57600 baud; false when it would not.
+bool openOn(SerialPortLink& port, const QString& device) {
+    port.setDevice(device);
+    port.setBaudRate(57600);
+    return port.open();
+}
+
 QByteArray queued(const SerialPortLink& port) {
     const std::vector<std::uint8_t> bytes = port.peekAll();
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -33,9 +40,7 @@ void SerialPortTest::setsTheConvertersLine() {
     PseudoTerminal far;
     QVERIFY(far.ok());
     SerialPortLink port;
-    port.setDevice(far.path());
-    port.setBaudRate(57600);
-    QVERIFY2(port.open(), qPrintable(port.errorString()));
+    QVERIFY2(openOn(port, far.path()), qPrintable(port.errorString()));
 
     termios line{};
     QVERIFY(far.line(line));
@@ -57,9 +62,7 @@ void SerialPortTest::oneArrivalWakesOnceAndTheRestIsReadWithoutWaiting() {
     PseudoTerminal far;
     QVERIFY(far.ok());
     SerialPortLink port;
-    port.setDevice(far.path());
-    port.setBaudRate(57600);
-    QVERIFY(port.open());
+    QVERIFY(openOn(port, far.path()));
     QSignalSpy arrivals(&port, &SerialPortLink::arrived);
 
     // Not watched: nothing wakes, and nothing is read until asked.
@@ -90,9 +93,7 @@ void SerialPortTest::aHangUpIsNoticedWatchedOrNot() {
         auto far = std::make_unique<PseudoTerminal>();
         QVERIFY(far->ok());
         SerialPortLink port;
-        port.setDevice(far->path());
-        port.setBaudRate(57600);
-        QVERIFY(port.open());
+        QVERIFY(openOn(port, far->path()));
         QSignalSpy arrivals(&port, &SerialPortLink::arrived);
         if (watched) port.watchForArrival();
         far->send("ab");
@@ -107,9 +108,7 @@ void SerialPortTest::reopeningAtAnotherRateKeepsWhatWaits() {
     PseudoTerminal far;
     QVERIFY(far.ok());
     SerialPortLink port;
-    port.setDevice(far.path());
-    port.setBaudRate(57600);
-    QVERIFY(port.open());
+    QVERIFY(openOn(port, far.path()));
     far.send("abc");
     QTRY_VERIFY((port.takeIn(), port.bytesAvailable() > 0));
     far.send("de");
@@ -134,9 +133,7 @@ void SerialPortTest::refusedOpensSayWhy() {
     PseudoTerminal held;
     QVERIFY(held.ok());
     SerialPortLink holder;
-    holder.setDevice(held.path());
-    holder.setBaudRate(57600);
-    QVERIFY(holder.open());
+    QVERIFY(openOn(holder, held.path()));
 
     struct Row {
         const char* name;
@@ -168,9 +165,7 @@ void SerialPortTest::refusedOpensSayWhy() {
     }
     // A refused open leaves no lock behind.
     SerialPortLink after;
-    after.setDevice(free.path());
-    after.setBaudRate(57600);
-    QVERIFY2(after.open(), qPrintable(after.errorString()));
+    QVERIFY2(openOn(after, free.path()), qPrintable(after.errorString()));
 }
 
 QTEST_GUILESS_MAIN(SerialPortTest)

@@ -63,6 +63,19 @@ void verifyDisconnectedTopStrip(MainWindow& w) {
     QVERIFY(!ui(w).busyShown());
 }
 
+// A shown window on a pseudo-terminal, connected, its pages open, on the Raw Data page.
+struct RawDataOnLine {
+    PseudoTerminal line;
+    WindowHarness h{{line.path()}};
+    MainWindow& w = h.window;
+    void open() {
+        showWindow(w);
+        connectSilently(w.session());
+        tick(w.session(), "settlingTick");
+        ui(w).selectPage(MainWindow::PageIndex::RawData);
+    }
+};
+
 }  // namespace
 
 class WindowTest : public QObject {
@@ -449,14 +462,10 @@ void WindowTest::rawDataPageShowsTheFrameLogWhileSelected() {
 }
 
 void WindowTest::frameLogPausesWhileTheUserReads() {
-    PseudoTerminal line;
-    QVERIFY(line.ok());
-    WindowHarness h({line.path()});
-    MainWindow& w = h.window;
-    showWindow(w);
-    connectSilently(w.session());
-    tick(w.session(), "settlingTick");
-    ui(w).selectPage(MainWindow::PageIndex::RawData);
+    RawDataOnLine t;
+    QVERIFY(t.line.ok());
+    t.open();
+    auto& [line, h, w] = t;
     auto* view = w.findChild<QPlainTextEdit*>(QStringLiteral("frameLogView"));
     auto* note = w.findChild<QLabel*>(QStringLiteral("frameLogPausedNote"));
 
@@ -490,14 +499,10 @@ void WindowTest::frameLogPausesWhileTheUserReads() {
 // The view takes only the new entries at the top and cuts its tail; whatever the number
 // of new entries, it must read as the log does.
 void WindowTest::frameLogViewMatchesTheLogAfterEveryCopy() {
-    PseudoTerminal line;
-    QVERIFY(line.ok());
-    WindowHarness h({line.path()});
-    MainWindow& w = h.window;
-    showWindow(w);
-    connectSilently(w.session());
-    tick(w.session(), "settlingTick");
-    ui(w).selectPage(MainWindow::PageIndex::RawData);
+    RawDataOnLine t;
+    QVERIFY(t.line.ok());
+    t.open();
+    auto& [line, h, w] = t;
     const qm03::FrameLog& log = w.session().frameLog();
 
     int value = 0;
