@@ -44,6 +44,7 @@ private slots:
     void receivedFrameReachesRecordAndPendingRequestGoesOut();
     void receivedFramesAreLoggedOnlyWhileTheLogIsShown();
     void silentRateFallsBackTo9600AndSettlesAgain();
+    void aLineThatFallsSilentNeverFallsBack();
     void settlingTimerFiresOnce();
     void refreshReportsTheSnapshotOfTheRecord();
     void logTickWritesTheDayFileOnceASecond();
@@ -248,6 +249,23 @@ void SessionTest::silentRateFallsBackTo9600AndSettlesAgain() {
     // The reopened port still receives; the kept bytes are worked through first.
     // A frame at each look until one is decoded.
     QTRY_VERIFY_WITH_TIMEOUT((line.send(type5Frame), s.record().CHA_VChargeBatt1US == 12345), 3000);
+}
+
+// The reception timer outlives the last bytes by a tick; that tick must run no link step,
+// or a line that fell silent would fall back to 9600 baud.
+void SessionTest::aLineThatFallsSilentNeverFallsBack() {
+    SessionOnLine t;
+    QVERIFY(t.line.ok());
+    auto& [line, h, s] = t;
+    connectSilently(s);
+    line.send(type5Frame);
+    QTRY_VERIFY_WITH_TIMEOUT((tick(s, "receptionTick"), s.record().CHA_VChargeBatt1US == 12345), 3000);
+
+    h.clock.advanceMilliseconds(4500);  // data overdue, still inside the fall-back window
+    tick(s, "receptionTick");           // nothing came since the last tick
+    QCOMPARE(s.port().baudRate(), 57600);
+    QVERIFY(!timer(s, "settlingTimer").isActive());
+    QVERIFY(!timer(s, "receptionTimer").isActive());
 }
 
 void SessionTest::settlingTimerFiresOnce() {
