@@ -15,8 +15,6 @@ runs="${RUNS:-5}"
 
 . bench/common.sh
 
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-
 "$build/qm03-sim" --steady --rate "$rate" --link "$work/port" >"$work/sim.out" 2>&1 &
 pids+=($!)
 sleep 1
@@ -32,11 +30,7 @@ if [ -x "$build/qm03" ]; then
   monitor=$!
   pids+=("$monitor")
   sleep 2
-  before="$(ticks "$monitor")"
-  sleep "$seconds"
-  after="$(ticks "$monitor")"
-  awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" -v r="$rate" \
-    'BEGIN { printf "qm03 monitor at %d frames/s: %5.2f %% of one core\n", r, 100 * t / hz / s }'
+  printf 'qm03 monitor at %d frames/s: %5.2f %% of one core\n' "$rate" "$(cpu_share "$monitor" "$seconds")"
   kill "$monitor"
 fi
 

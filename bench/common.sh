@@ -1,6 +1,6 @@
 # Sourced by the benchmark scripts: a scratch folder, and the processes they start,
-# both gone when the script ends however it ends; the median of numbers on stdin; and a
-# wait for a window to be mapped.
+# both gone when the script ends however it ends; the median of numbers on stdin; a
+# virtual display and a wait for a window on it; and a process's share of a core.
 work="$(mktemp -d)"
 pids=()
 cleanup() {
@@ -41,4 +41,16 @@ start_xvfb() {
   done
   echo "the virtual display $xvfb_display did not start" >&2
   return 1
+}
+
+# CPU time a process has used so far (user and system, all its threads), in clock ticks;
+# the share of one core that a number of ticks over some seconds makes; and the share a
+# running process takes over the next seconds.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+cpu_percent() { awk -v t="$1" -v hz="$(getconf CLK_TCK)" -v s="$2" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
+cpu_share() {
+  local before
+  before="$(cpu_ticks "$1")"
+  sleep "$2"
+  cpu_percent $(($(cpu_ticks "$1") - before)) "$2"
 }

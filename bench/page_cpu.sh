@@ -22,27 +22,17 @@ build="${BUILD_DIR:-build}"
 
 . bench/common.sh
 
-hz="$(getconf CLK_TCK)"
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_mb() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$1/status"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-percent() { awk -v t="$1" -v hz="$hz" -v s="$2" 'BEGIN { printf "%.2f", 100 * t / hz / s }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 # CPU share of both processes over the same seconds: "program cutecom".
 measure_pair() {
   local a0 b0 a1 b1
-  a0="$(ticks "$1")"; b0="$(ticks "$2")"
+  a0="$(cpu_ticks "$1")"; b0="$(cpu_ticks "$2")"
   sleep "$3"
-  a1="$(ticks "$1")"; b1="$(ticks "$2")"
-  echo "$(percent $((a1 - a0)) "$3") $(percent $((b1 - b0)) "$3")"
-}
-measure_one() {
-  local a0 a1
-  a0="$(ticks "$1")"
-  sleep "$2"
-  a1="$(ticks "$1")"
-  percent $((a1 - a0)) "$2"
+  a1="$(cpu_ticks "$1")"; b1="$(cpu_ticks "$2")"
+  echo "$(cpu_percent $((a1 - a0)) "$3") $(cpu_percent $((b1 - b0)) "$3")"
 }
 
 one_run() {
@@ -132,11 +122,11 @@ EOF
   echo "garbage on" >&7
   sleep 5
   local junk unplugged
-  junk="$(measure_one "$app" "$junk_seconds")"
+  junk="$(cpu_share "$app" "$junk_seconds")"
   exec 7>&-
   kill "$sim"
   sleep 1
-  unplugged="$(measure_one "$app" "$unplugged_seconds")"
+  unplugged="$(cpu_share "$app" "$unplugged_seconds")"
   kill "$app"
 
   set -- $status

@@ -25,13 +25,11 @@ cpu() {
   "$build/qm03" "$@" --port "$work/port" >/dev/null 2>&1 &
   local pid=$!
   sleep 3
-  local before after
-  before="$(awk '{print $14 + $15}' "/proc/$pid/stat")"
-  sleep "$seconds"
-  after="$(awk '{print $14 + $15}' "/proc/$pid/stat")"
+  local share
+  share="$(cpu_share "$pid" "$seconds")"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
-  awk -v t="$((after - before))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.2f\n", 100 * t / hz / s }'
+  echo "$share"
 }
 
 for _ in $(seq "$runs"); do
