@@ -16,7 +16,12 @@ QString keyringService() { return QCoreApplication::applicationName(); }
 PublishingControl::PublishingControl(qm03engine::Session& session, QObject* parent)
     : QObject(parent), session_(session), status_(QStringLiteral("not publishing")) {}
 
-PublishingControl::~PublishingControl() = default;
+// Only at the program's end: publishers still saying goodbye are waited for here,
+// with the window already gone.
+PublishingControl::~PublishingControl() {
+    if (publisher_) publisher_->stop();
+    for (qm03publisher::Publisher* publisher : retiring_) delete publisher;
+}
 
 void PublishingControl::startSaved() {
     settings_ = PublishingSettings::load(QSettings());
@@ -45,8 +50,21 @@ bool PublishingControl::needsPassword() const {
     return settings_.mqttOn && !settings_.mqttUser.isEmpty() && !password_;
 }
 
+void PublishingControl::retire() {
+    if (!publisher_) return;
+    qm03publisher::Publisher* old = publisher_.release();
+    old->disconnect(this);
+    retiring_.push_back(old);
+    connect(old, &qm03publisher::Publisher::stopped, this, [this, old] {
+        std::erase(retiring_, old);
+        old->deleteLater();
+    });
+    old->stop();
+}
+
 void PublishingControl::restart() {
-    publisher_.reset();
+    // The old publisher says its goodbye in the background: the window never waits for a broker.
+    retire();
     if (!settings_.publishes()) {
         setStatus(QStringLiteral("not publishing"));
         return;

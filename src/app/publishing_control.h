@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/publishing_settings.h"
 #include "engine/session.h"
@@ -42,6 +43,7 @@ signals:
 
 private:
     void restart();
+    void retire();
     void readPassword();
     void writePassword(const QString& password);
     void setStatus(const QString& line);
@@ -55,6 +57,8 @@ private:
     Keyring keyring_ = Keyring::Unknown;
     bool reading_ = false;
     std::unique_ptr<qm03publisher::Publisher> publisher_;
+    // Stopped, saying their goodbye; each is deleted once it has.
+    std::vector<qm03publisher::Publisher*> retiring_;
     QString status_;
 };
 

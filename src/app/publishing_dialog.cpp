@@ -33,13 +33,14 @@ PublishingDialog::PublishingDialog(PublishingControl& control, QWidget* parent)
     mqttForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     mqttOn_ = named(new QCheckBox(tr("Publish to an MQTT broker"), mqttGroup), "mqttOn");
     mqttAddress_ = named(new QLineEdit(mqttGroup), "mqttAddress");
-    mqttAddress_->setPlaceholderText(tr("host[:port], port 1883 if none"));
+    mqttAddress_->setPlaceholderText(tr("host[:port], port 1883 if none (8883 with TLS)"));
     mqttUser_ = named(new QLineEdit(mqttGroup), "mqttUser");
     mqttPassword_ = named(new QLineEdit(mqttGroup), "mqttPassword");
     mqttPassword_->setEchoMode(QLineEdit::Password);
     keyringNote_ = named(new QLabel(mqttGroup), "keyringNote");
     keyringNote_->setWordWrap(true);
     mqttBase_ = named(new QLineEdit(mqttGroup), "mqttBaseTopic");
+    discoveryPrefix_ = named(new QLineEdit(mqttGroup), "discoveryPrefix");
     mqttTls_ = named(new QCheckBox(tr("TLS"), mqttGroup), "mqttTls");
     mqttCaFile_ = named(new QLineEdit(mqttGroup), "mqttCaFile");
     mqttCaFile_->setPlaceholderText(tr("the system's certificates"));
@@ -49,6 +50,7 @@ PublishingDialog::PublishingDialog(PublishingControl& control, QWidget* parent)
     mqttForm->addRow(tr("Password:"), mqttPassword_);
     mqttForm->addRow(keyringNote_);
     mqttForm->addRow(tr("Base topic:"), mqttBase_);
+    mqttForm->addRow(tr("Discovery prefix:"), discoveryPrefix_);
     mqttForm->addRow(mqttTls_);
     mqttForm->addRow(tr("CA file:"), mqttCaFile_);
     layout->addWidget(mqttGroup);
@@ -80,7 +82,7 @@ PublishingDialog::PublishingDialog(PublishingControl& control, QWidget* parent)
 
     fill(control_.settings());
     for (QCheckBox* box : {mqttOn_, mqttTls_, signalKOn_, signalKBatteries_}) connect(box, &QCheckBox::toggled, this, &PublishingDialog::check);
-    for (QLineEdit* line : {mqttAddress_, mqttUser_, mqttBase_, mqttCaFile_, signalKAddress_}) {
+    for (QLineEdit* line : {mqttAddress_, mqttUser_, mqttBase_, discoveryPrefix_, mqttCaFile_, signalKAddress_}) {
         connect(line, &QLineEdit::textChanged, this, &PublishingDialog::check);
     }
     check();
@@ -98,6 +100,7 @@ PublishingSettings PublishingDialog::filledIn() const {
     s.mqttAddress = mqttAddress_->text().trimmed();
     s.mqttUser = mqttUser_->text();
     s.mqttBase = mqttBase_->text();
+    s.discoveryPrefix = discoveryPrefix_->text();
     s.mqttTls = mqttTls_->isChecked();
     s.mqttCaFile = mqttCaFile_->text();
     s.signalKOn = signalKOn_->isChecked();
@@ -120,6 +123,7 @@ void PublishingDialog::fill(const PublishingSettings& settings) {
     mqttAddress_->setText(settings.mqttAddress);
     mqttUser_->setText(settings.mqttUser);
     mqttBase_->setText(settings.mqttBase);
+    discoveryPrefix_->setText(settings.discoveryPrefix);
     mqttTls_->setChecked(settings.mqttTls);
     mqttCaFile_->setText(settings.mqttCaFile);
     signalKOn_->setChecked(settings.signalKOn);
@@ -132,7 +136,7 @@ void PublishingDialog::check() {
     const PublishingSettings settings = filledIn();
     for (QWidget* field : {static_cast<QWidget*>(mqttAddress_), static_cast<QWidget*>(mqttUser_),
                            static_cast<QWidget*>(mqttPassword_), static_cast<QWidget*>(mqttBase_),
-                           static_cast<QWidget*>(mqttTls_)}) {
+                           static_cast<QWidget*>(discoveryPrefix_), static_cast<QWidget*>(mqttTls_)}) {
         field->setEnabled(settings.mqttOn);
     }
     mqttCaFile_->setEnabled(settings.mqttOn && settings.mqttTls);

@@ -34,6 +34,7 @@ private:
     QLineEdit* mqttUser_ = nullptr;
     QLineEdit* mqttPassword_ = nullptr;
     QLineEdit* mqttBase_ = nullptr;
+    QLineEdit* discoveryPrefix_ = nullptr;
     QCheckBox* mqttTls_ = nullptr;
     QLineEdit* mqttCaFile_ = nullptr;
     QLabel* keyringNote_ = nullptr;

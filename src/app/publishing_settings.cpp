@@ -33,6 +33,7 @@ PublishingSettings PublishingSettings::load(const QSettings& settings) {
     s.mqttAddress = text("mqttAddress", s.mqttAddress);
     s.mqttUser = text("mqttUser", s.mqttUser);
     s.mqttBase = text("mqttBaseTopic", s.mqttBase);
+    s.discoveryPrefix = text("discoveryPrefix", s.discoveryPrefix);
     s.mqttTls = flag("mqttTls", s.mqttTls);
     s.mqttCaFile = text("mqttCaFile", s.mqttCaFile);
     s.signalKOn = flag("signalK", s.signalKOn);
@@ -48,6 +49,7 @@ void PublishingSettings::save(QSettings& settings) const {
     put("mqttAddress", mqttAddress);
     put("mqttUser", mqttUser);
     put("mqttBaseTopic", mqttBase);
+    put("discoveryPrefix", discoveryPrefix);
     put("mqttTls", mqttTls);
     put("mqttCaFile", mqttCaFile);
     put("signalK", signalKOn);
@@ -58,11 +60,14 @@ void PublishingSettings::save(QSettings& settings) const {
 
 QString PublishingSettings::problem() const {
     if (mqttOn) {
-        if (auto reason = refusalOf(qm03::parseMqttEndpoint(mqttAddress.trimmed().toStdString()))) {
+        if (auto reason = refusalOf(qm03::parseMqttEndpoint(mqttAddress.trimmed().toStdString(), mqttTls))) {
             return QStringLiteral("MQTT broker: ") + *reason;
         }
         if (auto reason = qm03::mqttBaseRefusal(mqttBase.toStdString())) {
             return QStringLiteral("Base topic: ") + QString::fromStdString(*reason);
+        }
+        if (auto reason = qm03::discoveryPrefixRefusal(discoveryPrefix.toStdString())) {
+            return QStringLiteral("Discovery prefix: ") + QString::fromStdString(*reason);
         }
         if (mqttTls && !mqttCaFile.isEmpty() && !QFileInfo(mqttCaFile).isReadable()) {
             return QStringLiteral("CA file: cannot be read");
@@ -83,7 +88,8 @@ QString PublishingSettings::passwordKey() const {
 qm03publisher::PublisherOptions PublishingSettings::options(const std::optional<QString>& password) const {
     qm03publisher::PublisherOptions options;
     if (mqttOn) {
-        const auto endpoint = std::get<qm03::Endpoint>(qm03::parseMqttEndpoint(mqttAddress.trimmed().toStdString()));
+        const auto endpoint =
+            std::get<qm03::Endpoint>(qm03::parseMqttEndpoint(mqttAddress.trimmed().toStdString(), mqttTls));
         qm03publisher::MqttOptions mqtt;
         mqtt.host = endpoint.host;
         mqtt.port = endpoint.port;
@@ -93,6 +99,7 @@ qm03publisher::PublisherOptions PublishingSettings::options(const std::optional<
         if (mqttTls && !mqttCaFile.isEmpty()) mqtt.caFile = mqttCaFile.toStdString();
         options.mqtt = mqtt;
         options.mqttBase = mqttBase.toStdString();
+        options.discoveryPrefix = discoveryPrefix.toStdString();
     }
     if (signalKOn) options.signalK = std::get<qm03::Endpoint>(qm03::parseSignalKEndpoint(signalKAddress.trimmed().toStdString()));
     options.signalKOptions.batteries = signalKBatteries;

@@ -17,6 +17,7 @@ struct PublishingSettings {
     QString mqttAddress;  // HOST[:PORT]
     QString mqttUser;
     QString mqttBase = QStringLiteral("qm03");
+    QString discoveryPrefix = QStringLiteral("homeassistant");
     bool mqttTls = false;
     QString mqttCaFile;  // empty: the system's store
     bool signalKOn = false;

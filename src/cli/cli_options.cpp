@@ -75,6 +75,7 @@ struct Raw {
     std::string mqttUser;
     std::string mqttPasswordFile;
     std::string mqttBase;
+    std::string discoveryPrefix;
     std::string mqttTlsCa;
     std::string signalK;
     bool mqttTls = false;
@@ -168,11 +169,15 @@ public:
                                  "Signal K until stopped; read-only",
                                  "qm03 publish --port /dev/ttyUSB0 --mqtt localhost --signalk-udp localhost:4123");
         addConverterOptions(publish);
-        publish->add_option("--mqtt", raw_.mqtt, "The MQTT broker, port 1883 unless given")->type_name("HOST[:PORT]");
+        publish->add_option("--mqtt", raw_.mqtt, "The MQTT broker, port 1883 (8883 with TLS) unless given")
+            ->type_name("HOST[:PORT]");
         publish->add_option("--mqtt-user", raw_.mqttUser, "The broker's user name")->type_name("USER");
         publish->add_option("--mqtt-password-file", raw_.mqttPasswordFile, "A file whose first line is the password")
             ->type_name("FILE");
         publish->add_option("--mqtt-base", raw_.mqttBase, "The base topic (default qm03)")->type_name("TOPIC");
+        publish->add_option("--mqtt-discovery-prefix", raw_.discoveryPrefix,
+                            "Home Assistant's discovery prefix (default homeassistant)")
+            ->type_name("PREFIX");
         publish->add_flag("--mqtt-tls", raw_.mqttTls, "Connect with TLS, checked against the system's certificates");
         publish->add_option("--mqtt-tls-ca", raw_.mqttTlsCa, "Connect with TLS, checked against this CA file")
             ->type_name("FILE");
@@ -411,8 +416,10 @@ private:
             }
             return std::get<qm03::Endpoint>(result);
         };
+        // TLS decides the port a broker without one has.
+        const bool tls = raw_.mqttTls || given("--mqtt-tls-ca");
         if (given("--mqtt")) {
-            auto mqtt = endpoint("--mqtt", raw_.mqtt, qm03::parseMqttEndpoint(raw_.mqtt));
+            auto mqtt = endpoint("--mqtt", raw_.mqtt, qm03::parseMqttEndpoint(raw_.mqtt, tls));
             if (auto* outcome = std::get_if<Outcome>(&mqtt)) return *outcome;
             options.mqtt = std::get<qm03::Endpoint>(mqtt);
         }
@@ -426,7 +433,8 @@ private:
         }
         if (given("--signalk-batteries") && !options.signalK) return refused(name, "--signalk-batteries needs --signalk-udp");
         options.signalKBatteries = raw_.signalKBatteries;
-        for (const char* option : {"--mqtt-user", "--mqtt-password-file", "--mqtt-base", "--mqtt-tls", "--mqtt-tls-ca"}) {
+        for (const char* option : {"--mqtt-user", "--mqtt-password-file", "--mqtt-base", "--mqtt-discovery-prefix",
+                                   "--mqtt-tls", "--mqtt-tls-ca"}) {
             if (given(option) && !options.mqtt) return refused(name, std::string(option) + " needs --mqtt");
         }
         if (given("--mqtt-user")) {
@@ -443,6 +451,12 @@ private:
                 return refused(name, "--mqtt-base " + inQuotes(raw_.mqttBase) + ": " + *refusal);
             }
             options.mqttBase = raw_.mqttBase;
+        }
+        if (given("--mqtt-discovery-prefix")) {
+            if (const auto refusal = qm03::discoveryPrefixRefusal(raw_.discoveryPrefix)) {
+                return refused(name, "--mqtt-discovery-prefix " + inQuotes(raw_.discoveryPrefix) + ": " + *refusal);
+            }
+            options.discoveryPrefix = raw_.discoveryPrefix;
         }
         if (given("--mqtt-tls-ca")) {
             if (raw_.mqttTlsCa.empty()) return refused(name, "--mqtt-tls-ca needs a FILE");
@@ -576,7 +590,7 @@ Commands:
       the day's CSV status log, into ~/Documents unless --out
   publish --port DEVICE [--mqtt HOST[:PORT]] [--signalk-udp HOST:PORT [--signalk-batteries]]
           [--mqtt-user U --mqtt-password-file F] [--mqtt-base B]
-          [--mqtt-tls | --mqtt-tls-ca F] [--record DIR]
+          [--mqtt-discovery-prefix P] [--mqtt-tls | --mqtt-tls-ca F] [--record DIR]
       the live values and faults to MQTT (Home Assistant discovery) and Signal
       K (UDP) until stopped; read-only: nothing from the network reaches the
       converter

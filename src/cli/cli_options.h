@@ -66,6 +66,7 @@ struct Options {
     std::optional<std::string> mqttUser{};
     std::optional<std::string> mqttPasswordFile{};
     std::string mqttBase{"qm03"};
+    std::string discoveryPrefix{"homeassistant"};
     bool mqttTls = false;                   // also with mqttTlsCa
     std::optional<std::string> mqttTlsCa{};
     std::optional<qm03::Endpoint> signalK{};

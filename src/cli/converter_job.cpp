@@ -189,10 +189,16 @@ void ConverterJob::finish(ExitCode code, const QString& message) {
     deadline_.stop();
     ticker_.stop();
     stopAt_.stop();
-    // "offline" goes out while the broker is still connected.
-    if (publisher_) publisher_->stop();
     session_->shutDown();
-    if (done_) done_(code);
+    if (!publisher_) {
+        if (done_) done_(code);
+        return;
+    }
+    // The program ends once "offline" has gone out, or the broker link has given up.
+    connect(publisher_.get(), &qm03publisher::Publisher::stopped, this, [this, code] {
+        if (done_) done_(code);
+    });
+    publisher_->stop();
 }
 
 void ConverterJob::signalled(int number) {
@@ -330,6 +336,7 @@ void ConverterJob::publish() {
                                                      mqttPassword_, options_.mqttTls, options_.mqttTlsCa};
     }
     publishing.mqttBase = options_.mqttBase;
+    publishing.discoveryPrefix = options_.discoveryPrefix;
     publishing.signalK = options_.signalK;
     publishing.signalKOptions.batteries = options_.signalKBatteries;
     publisher_ = std::make_unique<qm03publisher::Publisher>(*session_, std::move(publishing));

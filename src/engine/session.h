@@ -44,6 +44,8 @@ public:
     // The device the link was opened on, and is waited for when it vanished.
     const QString& devicePath() const { return devicePath_; }
     bool factoryMode() const { return factoryMode_; }
+    // The clock and calendar others on this session keep time by.
+    const Services& services() const { return env_; }
 
     // The converter's values in SI units, its faults by name, and its identity once a
     // settings read since the link started has told it.

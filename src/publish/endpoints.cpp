@@ -73,7 +73,9 @@ EndpointResult parse(std::string_view text, std::optional<std::uint16_t> default
 
 }  // namespace
 
-EndpointResult parseMqttEndpoint(std::string_view text) { return parse(text, defaultMqttPort); }
+EndpointResult parseMqttEndpoint(std::string_view text, bool tls) {
+    return parse(text, tls ? defaultMqttTlsPort : defaultMqttPort);
+}
 
 EndpointResult parseSignalKEndpoint(std::string_view text) { return parse(text, std::nullopt); }
 

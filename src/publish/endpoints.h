@@ -10,6 +10,7 @@
 namespace qm03 {
 
 inline constexpr std::uint16_t defaultMqttPort = 1883;
+inline constexpr std::uint16_t defaultMqttTlsPort = 8883;
 
 struct Endpoint {
     std::string host;  // an IPv6 address without its brackets
@@ -24,8 +25,9 @@ struct Refusal {
 
 using EndpointResult = std::variant<Endpoint, Refusal>;
 
-// HOST[:PORT]; an IPv6 address in brackets, as [::1]:1883.
-EndpointResult parseMqttEndpoint(std::string_view text);
+// HOST[:PORT]; an IPv6 address in brackets, as [::1]:1883. Without a port, MQTT's own:
+// 1883, or 8883 with TLS.
+EndpointResult parseMqttEndpoint(std::string_view text, bool tls = false);
 // HOST:PORT, the port required.
 EndpointResult parseSignalKEndpoint(std::string_view text);
 

@@ -4,6 +4,7 @@
 
 #include "display/indicators.h"
 #include "common/json_text.h"
+#include "common/version.h"
 #include "publish/names.h"
 
 namespace qm03 {
@@ -49,35 +50,58 @@ std::string deviceBlock(i64 serialNumber, std::optional<i64> firmwareVersion) {
         {"name", json::quoted(serialNumberText(serialNumber))},
         {"manufacturer", json::quoted("Norvane")},
         {"model", json::quoted("QM-03")},
+        {"serial_number", json::quoted(serialNumberText(serialNumber))},
     };
     if (firmwareVersion) device.emplace_back("sw_version", json::quoted(firmwareVersionText(*firmwareVersion)));
     return json::object(device);
 }
+
+// Who published the configs, for Home Assistant's MQTT information page.
+std::string originBlock() {
+    return json::object({{"name", json::quoted("qm03")}, {"sw_version", json::quoted(programVersion())}});
+}
+
+// Not the converter's output, but how it is doing: Home Assistant lists these apart.
+bool isDiagnostic(std::string_view key) { return key == "box_temperature"; }
 
 // The state payload's array that lists a lit bit of this severity.
 std::string_view bitsArrayKey(BitSeverity severity) {
     return severity == BitSeverity::Alarm ? "alarms" : severity == BitSeverity::Warning ? "warnings" : "states";
 }
 
-}  // namespace
-
-std::optional<std::string> mqttBaseRefusal(std::string_view base) {
-    if (base.empty()) return "the base topic is empty";
+// `what` names the text in the reason: "the base topic", "the discovery prefix".
+std::optional<std::string> topicPrefixRefusal(std::string_view base, const std::string& what) {
+    if (base.empty()) return what + " is empty";
     const std::optional<std::u32string> points = codePoints(base);
-    if (!points) return "the base topic is not valid UTF-8";
+    if (!points) return what + " is not valid UTF-8";
     for (const char32_t point : *points) {
-        if (point == 0) return "the base topic holds a NUL character";
-        if (point < 0x20 || (point >= 0x7F && point <= 0x9F)) return "the base topic holds a control character";
+        if (point == 0) return what + " holds a NUL character";
+        if (point < 0x20 || (point >= 0x7F && point <= 0x9F)) return what + " holds a control character";
         if (point == '+' || point == '#') {
-            return "the base topic holds the wildcard '" + std::string(1, static_cast<char>(point)) + "'";
+            return what + " holds the wildcard '" + std::string(1, static_cast<char>(point)) + "'";
         }
     }
-    if (base.front() == '/') return "the base topic starts with '/'";
-    if (base.back() == '/') return "the base topic ends with '/'";
-    if (base.find("//") != std::string_view::npos) return "the base topic has an empty level ('//')";
-    if (base.front() == '$') return "the base topic starts with '$', which brokers keep for their own topics";
-    if (base.size() > maxBaseBytes) return "the base topic is longer than " + std::to_string(maxBaseBytes) + " bytes";
+    if (base.front() == '/') return what + " starts with '/'";
+    if (base.back() == '/') return what + " ends with '/'";
+    if (base.find("//") != std::string_view::npos) return what + " has an empty level ('//')";
+    if (base.front() == '$') return what + " starts with '$', which brokers keep for their own topics";
+    if (base.size() > maxBaseBytes) return what + " is longer than " + std::to_string(maxBaseBytes) + " bytes";
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> mqttBaseRefusal(std::string_view base) { return topicPrefixRefusal(base, "the base topic"); }
+
+std::optional<std::string> discoveryPrefixRefusal(std::string_view prefix) {
+    return topicPrefixRefusal(prefix, "the discovery prefix");
+}
+
+std::optional<std::string> clearPasswordWarning(std::string_view host, bool tls, bool hasPassword) {
+    if (tls || !hasPassword) return std::nullopt;
+    const bool local = host == "localhost" || host == "::1" || host.starts_with("127.");
+    if (local) return std::nullopt;
+    return "the password goes to " + std::string(host) + " in clear text; switch on TLS";
 }
 
 std::string mqttStateTopic(std::string_view base, std::string_view deviceId) {
@@ -106,14 +130,17 @@ std::string homeAssistantUniqueId(std::string_view deviceId, std::string_view ke
     return std::string(deviceId) + '_' + std::string(key);
 }
 
-std::string homeAssistantConfigTopic(std::string_view component, std::string_view uniqueId) {
-    return std::string(discoveryPrefix) + '/' + std::string(component) + '/' + std::string(uniqueId) + "/config";
+std::string homeAssistantConfigTopic(std::string_view component, std::string_view uniqueId, std::string_view prefix) {
+    return std::string(prefix) + '/' + std::string(component) + '/' + std::string(uniqueId) + "/config";
 }
 
+std::string homeAssistantStatusTopic(std::string_view prefix) { return std::string(prefix) + "/status"; }
+
 std::vector<MqttMessage> homeAssistantConfigs(std::string_view base, i64 serialNumber,
-                                              std::optional<i64> firmwareVersion) {
+                                              std::optional<i64> firmwareVersion, std::string_view prefix) {
     const std::string id = mqttDeviceId(serialNumber);
     const std::string device = deviceBlock(serialNumber, firmwareVersion);
+    const std::string origin = originBlock();
     const std::string stateTopic = json::quoted(mqttStateTopic(base, id));
     const std::string availabilityTopic = json::quoted(mqttAvailabilityTopic(base, id));
 
@@ -134,8 +161,10 @@ std::vector<MqttMessage> homeAssistantConfigs(std::string_view base, i64 serialN
         if (!q.deviceClass.empty()) config.emplace_back("device_class", json::quoted(q.deviceClass));
         config.emplace_back("state_class", json::quoted("measurement"));
         config.emplace_back("unit_of_measurement", json::quoted(q.unit));
+        if (isDiagnostic(q.key)) config.emplace_back("entity_category", json::quoted("diagnostic"));
         config.emplace_back("device", device);
-        configs.push_back({homeAssistantConfigTopic("sensor", uniqueId), json::object(config)});
+        config.emplace_back("origin", origin);
+        configs.push_back({homeAssistantConfigTopic("sensor", uniqueId, prefix), json::object(config)});
     }
     for (const IndicatorBit& bit : indicatorBits()) {
         const std::string uniqueId = homeAssistantUniqueId(id, bit.name);
@@ -150,7 +179,8 @@ std::vector<MqttMessage> homeAssistantConfigs(std::string_view base, i64 serialN
         };
         if (bit.severity != BitSeverity::State) config.emplace_back("device_class", json::quoted("problem"));
         config.emplace_back("device", device);
-        configs.push_back({homeAssistantConfigTopic("binary_sensor", uniqueId), json::object(config)});
+        config.emplace_back("origin", origin);
+        configs.push_back({homeAssistantConfigTopic("binary_sensor", uniqueId, prefix), json::object(config)});
     }
     return configs;
 }

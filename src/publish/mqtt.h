@@ -14,10 +14,16 @@
 namespace qm03 {
 
 inline constexpr std::string_view defaultMqttBase = "qm03";
-inline constexpr std::string_view discoveryPrefix = "homeassistant";
+inline constexpr std::string_view defaultDiscoveryPrefix = "homeassistant";
 
 // Why a base topic the user gave cannot be used, in one line; nothing when it can.
 std::optional<std::string> mqttBaseRefusal(std::string_view base);
+// The same for Home Assistant's discovery prefix.
+std::optional<std::string> discoveryPrefixRefusal(std::string_view prefix);
+
+// A password sent where anyone on the way can read it: over plain MQTT to another
+// machine. A warning for the user, in one line; nothing otherwise.
+std::optional<std::string> clearPasswordWarning(std::string_view host, bool tls, bool hasPassword);
 
 // <base>/<id>/state: statusJson once a second.
 std::string mqttStateTopic(std::string_view base, std::string_view deviceId);
@@ -40,12 +46,17 @@ MqttMessage mqttLastWill(std::string_view base, i64 serialNumber);
 
 // <id>_<key>: a quantity's key or a bit's name.
 std::string homeAssistantUniqueId(std::string_view deviceId, std::string_view key);
-// homeassistant/<component>/<unique id>/config
-std::string homeAssistantConfigTopic(std::string_view component, std::string_view uniqueId);
+// <prefix>/<component>/<unique id>/config
+std::string homeAssistantConfigTopic(std::string_view component, std::string_view uniqueId,
+                                     std::string_view prefix = defaultDiscoveryPrefix);
+// <prefix>/status: Home Assistant says "online" there when it starts, and then wants the
+// configs again.
+std::string homeAssistantStatusTopic(std::string_view prefix);
 
 // A sensor per quantity, then a binary sensor per bit, in indicatorBits() order. The
 // firmware version goes into the device block when known.
 std::vector<MqttMessage> homeAssistantConfigs(std::string_view base, i64 serialNumber,
-                                              std::optional<i64> firmwareVersion);
+                                              std::optional<i64> firmwareVersion,
+                                              std::string_view prefix = defaultDiscoveryPrefix);
 
 }  // namespace qm03

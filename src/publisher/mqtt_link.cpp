@@ -5,46 +5,80 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <mutex>
-#include <thread>
 
 namespace qm03publisher {
 
 namespace {
 
 constexpr int keepAliveSeconds = 30;
-constexpr int loopTimeoutMs = 200;
-// A name lookup can block for longer; the program then ends without waiting for it.
-constexpr auto stopWait = std::chrono::seconds(3);
-constexpr std::string_view homeAssistantStatusTopic = "homeassistant/status";
+// Also how soon the thread sees a message to send or a stop.
+constexpr int loopTimeoutMs = 100;
+
+using Steady = std::chrono::steady_clock;
 
 // MQTT 3.1.1 CONNACK codes 4 (bad user name or password) and 5 (not authorised).
 bool isCredentialsRefusal(int code) { return code == 4 || code == 5; }
 
+QString withoutFullStop(QString text) {
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text;
+}
+
 }  // namespace
 
 struct MqttLink::Shared {
-    MqttOptions options;
-    qm03::MqttMessage will;
-    mosquitto* client = nullptr;
-    std::atomic<bool> stopping{false};
-    std::atomic<bool> connected{false};
-    std::atomic<bool> leaving{false};  // the goodbye is on its way; no new attempt after it
-    std::mutex mutex;  // guards owner, finished, and the waits
-    std::condition_variable wake;
-    MqttLink* owner = nullptr;
-    bool finished = false;
-    std::thread thread;
-    // Loop thread only.
-    int refusal = 0;
+    struct Event {
+        enum class Kind { Connected, Disconnected, Message, Ended } kind;
+        QString text;  // the line, or the topic
+        QByteArray payload;
+    };
 
-    template <typename F>
-    void post(F&& f) {
+    Shared(MqttOptions o, qm03::MqttMessage w) : options(std::move(o)), will(std::move(w)) {}
+
+    const MqttOptions options;
+    const qm03::MqttMessage will;
+
+    std::mutex mutex;  // guards everything below it
+    std::condition_variable wake;
+    std::deque<qm03::MqttMessage> outbox;
+    bool stopRequested = false;
+    std::optional<qm03::MqttMessage> last;
+    std::vector<Event> events;
+    MqttLink* owner = nullptr;  // outlives the thread: its destructor joins it
+
+    // Network thread only.
+    bool up = false;
+    int refusal = 0;
+    QString tlsError;
+
+    void report(Event event) {
         std::lock_guard lock(mutex);
-        if (owner) QMetaObject::invokeMethod(owner, std::forward<F>(f), Qt::QueuedConnection);
+        const bool first = events.empty();
+        events.push_back(std::move(event));
+        // One wake-up for a burst; the owner takes them all.
+        if (first) QMetaObject::invokeMethod(owner, [o = owner] { o->takeEvents(); }, Qt::QueuedConnection);
+    }
+
+    bool stopping() {
+        std::lock_guard lock(mutex);
+        return stopRequested;
+    }
+
+    // Sleeps `delay` unless a stop comes first; true when it did.
+    bool sleepUnlessStopped(std::chrono::seconds delay) {
+        std::unique_lock lock(mutex);
+        return wake.wait_for(lock, delay, [this] { return stopRequested; });
+    }
+
+    std::deque<qm03::MqttMessage> takeOutbox() {
+        std::lock_guard lock(mutex);
+        return std::exchange(outbox, {});
     }
 };
 
@@ -56,71 +90,194 @@ void onConnect(mosquitto* client, void* data, int code) {
         s.refusal = code;
         return;
     }
-    s.connected = true;
-    mosquitto_subscribe(client, nullptr, std::string(homeAssistantStatusTopic).c_str(), 0);
-    s.post([owner = s.owner] { emit owner->connected(); });
+    s.up = true;
+    for (const std::string& topic : s.options.subscriptions) mosquitto_subscribe(client, nullptr, topic.c_str(), 0);
+    s.report({MqttLink::Shared::Event::Kind::Connected, {}, {}});
 }
 
 void onMessage(mosquitto*, void* data, const mosquitto_message* message) {
     auto& s = *static_cast<MqttLink::Shared*>(data);
-    if (message->topic == nullptr || homeAssistantStatusTopic != message->topic) return;
-    const std::string_view payload(static_cast<const char*>(message->payload),
-                                   static_cast<std::size_t>(std::max(0, message->payloadlen)));
-    if (payload == "online") s.post([owner = s.owner] { emit owner->homeAssistantOnline(); });
+    if (message->topic == nullptr) return;
+    const QByteArray payload(static_cast<const char*>(message->payload), std::max(0, message->payloadlen));
+    s.report({MqttLink::Shared::Event::Kind::Message, QString::fromUtf8(message->topic), payload});
 }
 
-QString failureLine(int connectResult, int refusal) {
-    if (isCredentialsRefusal(refusal)) return QStringLiteral("credentials refused");
-    if (refusal != 0) return QStringLiteral("connection refused (%1)").arg(QString::fromUtf8(mosquitto_connack_string(refusal)));
-    if (connectResult != MOSQ_ERR_SUCCESS) {
-        QString why = QString::fromUtf8(mosquitto_strerror(connectResult));
-        if (why.endsWith(QLatin1Char('.'))) why.chop(1);
-        return QStringLiteral("broker unreachable (%1)").arg(why.toLower());
+// libmosquitto tells why a TLS handshake failed only in its log.
+void onLog(mosquitto*, void* data, int, const char* line) {
+    auto& s = *static_cast<MqttLink::Shared*>(data);
+    const std::string_view text(line);
+    constexpr std::string_view marker = "OpenSSL Error";
+    if (text.starts_with(marker) && s.tlsError.isEmpty()) {
+        // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed"
+        const std::size_t colons = text.rfind("::");
+        s.tlsError = QString::fromUtf8(colons == std::string_view::npos ? text : text.substr(colons + 2));
     }
-    return QStringLiteral("broker unreachable");
 }
 
-void run(const std::shared_ptr<MqttLink::Shared>& shared) {
-    MqttLink::Shared& s = *shared;
-    int delay = 1;
-    while (!s.stopping) {
-        s.refusal = 0;
-        int result = mosquitto_connect(s.client, s.options.host.c_str(), s.options.port, keepAliveSeconds);
-        bool wasUp = false;
-        if (result == MOSQ_ERR_SUCCESS) {
-            while (!s.stopping && mosquitto_loop(s.client, loopTimeoutMs, 1) == MOSQ_ERR_SUCCESS) {
-                if (s.connected) wasUp = true;
-            }
-            result = MOSQ_ERR_SUCCESS;
+// A client set up as the options say, or why TLS cannot be: then nothing may be sent.
+mosquitto* newClient(MqttLink::Shared& s, QString& tlsProblem) {
+    mosquitto* client = mosquitto_new(nullptr, true, &s);
+    if (!client) return nullptr;
+    mosquitto_connect_callback_set(client, onConnect);
+    mosquitto_message_callback_set(client, onMessage);
+    mosquitto_log_callback_set(client, onLog);
+    mosquitto_will_set(client, s.will.topic.c_str(), static_cast<int>(s.will.payload.size()), s.will.payload.data(), 1,
+                       true);
+    if (s.options.user) {
+        mosquitto_username_pw_set(client, s.options.user->c_str(),
+                                  s.options.password ? s.options.password->c_str() : nullptr);
+    }
+    if (s.options.tls) {
+        // A CA file is read again for every attempt: it may have gone since the start.
+        const char* caFile = s.options.caFile ? s.options.caFile->c_str() : nullptr;
+        const int result = mosquitto_tls_set(client, caFile, caFile ? nullptr : "/etc/ssl/certs", nullptr, nullptr, nullptr);
+        if (result != MOSQ_ERR_SUCCESS) {
+            tlsProblem = caFile ? QStringLiteral("TLS cannot be set up: the CA file %1 cannot be read")
+                                      .arg(QString::fromStdString(*s.options.caFile))
+                                : QStringLiteral("TLS cannot be set up (%1)")
+                                      .arg(withoutFullStop(QString::fromUtf8(mosquitto_strerror(result))).toLower());
         }
-        s.connected = false;
-        if (s.stopping || s.leaving) break;
+    }
+    return client;
+}
+
+QString tlsFailure(const MqttLink::Shared& s) {
+    const QString why = s.tlsError.isEmpty() ? QStringLiteral("the handshake failed") : s.tlsError;
+    return QStringLiteral("TLS refused (%1): check the CA file and that the broker's certificate names %2")
+        .arg(why, QString::fromStdString(s.options.host));
+}
+
+QString connectFailure(const MqttLink::Shared& s, int result, int savedErrno) {
+    switch (result) {
+        case MOSQ_ERR_EAI:
+            return QStringLiteral("broker unreachable (the name %1 was not found)")
+                .arg(QString::fromStdString(s.options.host));
+        case MOSQ_ERR_ERRNO:
+            return QStringLiteral("broker unreachable (%1)").arg(QString::fromUtf8(std::strerror(savedErrno)).toLower());
+        case MOSQ_ERR_TLS: return tlsFailure(s);
+        default:
+            return QStringLiteral("broker unreachable (%1)")
+                .arg(withoutFullStop(QString::fromUtf8(mosquitto_strerror(result))).toLower());
+    }
+}
+
+// Why an attempt that got through to the loop ended.
+QString loopFailure(const MqttLink::Shared& s, int result, int savedErrno, bool wasUp, bool timedOut) {
+    if (isCredentialsRefusal(s.refusal)) return QStringLiteral("credentials refused");
+    if (s.refusal != 0) {
+        return QStringLiteral("connection refused (%1)").arg(QString::fromUtf8(mosquitto_connack_string(s.refusal)));
+    }
+    if (wasUp) return QStringLiteral("connection lost");
+    if (timedOut) return QStringLiteral("broker unreachable (no answer within %1 s)").arg(MqttLink::attemptSeconds);
+    if (result == MOSQ_ERR_TLS || !s.tlsError.isEmpty()) return tlsFailure(s);
+    if (result == MOSQ_ERR_ERRNO && savedErrno != 0) {
+        return QStringLiteral("broker unreachable (%1)").arg(QString::fromUtf8(std::strerror(savedErrno)).toLower());
+    }
+    return QStringLiteral("the broker closed the connection before accepting it");
+}
+
+void sendOutbox(MqttLink::Shared& s, mosquitto* client) {
+    for (const qm03::MqttMessage& m : s.takeOutbox()) {
+        // Messages queued while the connection was down are stale; the next second brings fresh ones.
+        if (!s.up) continue;
+        mosquitto_publish(client, nullptr, m.topic.c_str(), static_cast<int>(m.payload.size()), m.payload.data(), 0,
+                          true);
+    }
+}
+
+// The last message and a DISCONNECT, so the broker does not send the will; bounded.
+void sayGoodbye(MqttLink::Shared& s, mosquitto* client) {
+    sendOutbox(s, client);
+    std::optional<qm03::MqttMessage> last;
+    {
+        std::lock_guard lock(s.mutex);
+        last = s.last;
+    }
+    if (last) {
+        mosquitto_publish(client, nullptr, last->topic.c_str(), static_cast<int>(last->payload.size()),
+                          last->payload.data(), 0, true);
+    }
+    mosquitto_disconnect(client);
+    const auto deadline = Steady::now() + std::chrono::milliseconds(MqttLink::goodbyeMs);
+    while (Steady::now() < deadline && mosquitto_loop(client, loopTimeoutMs, 1) == MOSQ_ERR_SUCCESS) {
+    }
+}
+
+void run(MqttLink::Shared& s) {
+    int delay = 1;
+    while (!s.stopping()) {
+        s.up = false;
+        s.refusal = 0;
+        s.tlsError.clear();
+        QString line;
+        bool wasUp = false;
+        QString tlsProblem;
+        mosquitto* client = newClient(s, tlsProblem);
+        if (!client) {
+            line = QStringLiteral("the MQTT client could not be made (out of memory)");
+        } else if (!tlsProblem.isEmpty()) {
+            line = tlsProblem;
+        } else {
+            // The name lookup blocks here; the connection itself does not.
+            int result = mosquitto_connect_async(client, s.options.host.c_str(), s.options.port, keepAliveSeconds);
+            int savedErrno = errno;
+            if (result != MOSQ_ERR_SUCCESS) {
+                line = connectFailure(s, result, savedErrno);
+            } else {
+                const auto giveUp = Steady::now() + std::chrono::seconds(MqttLink::attemptSeconds);
+                bool timedOut = false;
+                while (!s.stopping()) {
+                    sendOutbox(s, client);
+                    errno = 0;
+                    result = mosquitto_loop(client, loopTimeoutMs, 1);
+                    savedErrno = errno;
+                    if (result != MOSQ_ERR_SUCCESS || s.refusal != 0) break;
+                    if (s.up) wasUp = true;
+                    if (!wasUp && Steady::now() > giveUp) {
+                        timedOut = true;
+                        break;
+                    }
+                }
+                if (s.stopping()) {
+                    if (s.up) sayGoodbye(s, client);
+                } else {
+                    line = loopFailure(s, result, savedErrno, wasUp, timedOut);
+                }
+            }
+        }
+        // Destroyed without a DISCONNECT unless one was said: the broker then sends the will.
+        if (client) mosquitto_destroy(client);
+        s.up = false;
+        if (s.stopping()) break;
         if (wasUp) delay = 1;
-        const QString line = QStringLiteral("%1, retrying in %2 s").arg(failureLine(result, s.refusal)).arg(delay);
-        s.post([owner = s.owner, line] { emit owner->disconnected(line); });
-        std::unique_lock lock(s.mutex);
-        s.wake.wait_for(lock, std::chrono::seconds(delay), [&s] { return s.stopping.load(); });
+        s.report({MqttLink::Shared::Event::Kind::Disconnected,
+                  QStringLiteral("%1, retrying in %2 s").arg(line).arg(delay),
+                  {}});
+        if (s.sleepUnlessStopped(std::chrono::seconds(delay))) break;
         delay = std::min(delay * 2, MqttLink::longestRetrySeconds);
     }
-    mosquitto_destroy(s.client);
-    s.client = nullptr;
-    std::lock_guard lock(s.mutex);
-    s.finished = true;
-    s.wake.notify_all();
+    s.report({MqttLink::Shared::Event::Kind::Ended, {}, {}});
 }
 
 }  // namespace
 
 MqttLink::MqttLink(MqttOptions options, qm03::MqttMessage will, QObject* parent)
-    : QObject(parent), shared_(std::make_shared<Shared>()) {
+    : QObject(parent), shared_(std::make_unique<Shared>(std::move(options), std::move(will))) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { mosquitto_lib_init(); });
-    shared_->options = std::move(options);
-    shared_->will = std::move(will);
     shared_->owner = this;
 }
 
-MqttLink::~MqttLink() { stop(); }
+MqttLink::~MqttLink() {
+    if (!thread_.joinable()) return;
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopRequested = true;
+        shared_->last.reset();
+    }
+    shared_->wake.notify_all();
+    thread_.join();
+}
 
 QString MqttLink::address() const {
     const QString host = QString::fromStdString(shared_->options.host);
@@ -129,58 +286,58 @@ QString MqttLink::address() const {
 }
 
 void MqttLink::start() {
-    Shared& s = *shared_;
-    if (s.client || s.thread.joinable()) return;
-    s.client = mosquitto_new(nullptr, true, shared_.get());
-    mosquitto_threaded_set(s.client, true);
-    mosquitto_connect_callback_set(s.client, onConnect);
-    mosquitto_message_callback_set(s.client, onMessage);
-    mosquitto_will_set(s.client, s.will.topic.c_str(), static_cast<int>(s.will.payload.size()), s.will.payload.data(), 1,
-                       true);
-    if (s.options.user) {
-        mosquitto_username_pw_set(s.client, s.options.user->c_str(),
-                                  s.options.password ? s.options.password->c_str() : nullptr);
-    }
-    if (s.options.tls) {
-        if (s.options.caFile) mosquitto_tls_set(s.client, s.options.caFile->c_str(), nullptr, nullptr, nullptr, nullptr);
-        else mosquitto_tls_set(s.client, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr);
-    }
-    s.thread = std::thread(run, shared_);
+    if (thread_.joinable() || stopping_) return;
+    thread_ = std::thread(run, std::ref(*shared_));
 }
 
 void MqttLink::stop(const std::optional<qm03::MqttMessage>& last) {
-    Shared& s = *shared_;
-    if (!s.thread.joinable()) return;
+    if (!thread_.joinable() || stopping_) return;
+    stopping_ = true;
+    connected_ = false;
     {
-        std::lock_guard lock(s.mutex);
-        s.owner = nullptr;
+        std::lock_guard lock(shared_->mutex);
+        shared_->stopRequested = true;
+        shared_->last = last;
     }
-    if (s.connected) {
-        s.leaving = true;
-        if (last) publish(*last);
-        mosquitto_disconnect(s.client);
-        // The loop sends both, then ends.
-        std::unique_lock lock(s.mutex);
-        s.wake.wait_for(lock, stopWait, [&s] { return s.finished; });
-    }
-    {
-        std::unique_lock lock(s.mutex);
-        s.stopping = true;
-        s.wake.notify_all();
-        s.wake.wait_for(lock, stopWait, [&s] { return s.finished; });
-    }
-    // Still in a name lookup: it ends by itself, and owns what it uses.
-    if (s.finished) s.thread.join();
-    else s.thread.detach();
+    shared_->wake.notify_all();
 }
 
-bool MqttLink::isConnected() const { return shared_->connected; }
-
 bool MqttLink::publish(const qm03::MqttMessage& message) {
-    Shared& s = *shared_;
-    if (!s.connected || !s.client) return false;
-    return mosquitto_publish(s.client, nullptr, message.topic.c_str(), static_cast<int>(message.payload.size()),
-                             message.payload.data(), 0, true) == MOSQ_ERR_SUCCESS;
+    if (!connected_) return false;
+    std::lock_guard lock(shared_->mutex);
+    shared_->outbox.push_back(message);
+    return true;
+}
+
+void MqttLink::takeEvents() {
+    std::vector<Shared::Event> events;
+    {
+        std::lock_guard lock(shared_->mutex);
+        events.swap(shared_->events);
+    }
+    for (Shared::Event& event : events) {
+        switch (event.kind) {
+            case Shared::Event::Kind::Connected:
+                if (stopping_) break;
+                connected_ = true;
+                emit connected();
+                break;
+            case Shared::Event::Kind::Disconnected:
+                connected_ = false;
+                if (!stopping_) emit disconnected(event.text);
+                break;
+            case Shared::Event::Kind::Message:
+                if (!stopping_) emit received(event.text, event.payload);
+                break;
+            case Shared::Event::Kind::Ended:
+                // The thread has ended or is about to: joining does not wait for the network.
+                thread_.join();
+                connected_ = false;
+                // Nothing comes after it, and the owner may delete the link here.
+                emit stopped();
+                return;
+        }
+    }
 }
 
 }  // namespace qm03publisher

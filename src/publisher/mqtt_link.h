@@ -1,6 +1,7 @@
-// One connection to an MQTT broker. libmosquitto looks the host name up and connects
-// with blocking calls, so those and its network loop run on a thread of their own; what
-// happens there comes back to the owner's thread as queued signals.
+// One connection to an MQTT broker. libmosquitto looks the host name up with a blocking
+// call, so the client lives on a thread of its own: it is made, used and destroyed there
+// and nowhere else. The owner's thread only drops messages into a mailbox and reads what
+// the thread reports, so it never waits for the network; a stop completes later, by signal.
 #pragma once
 
 #include <QObject>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "publish/mqtt.h"
 
@@ -22,6 +25,8 @@ struct MqttOptions {
     std::optional<std::string> password;
     bool tls = false;
     std::optional<std::string> caFile;  // else the system's store, /etc/ssl/certs
+    // Topics subscribed to on every connection; their messages come as received().
+    std::vector<std::string> subscriptions;
 };
 
 class MqttLink : public QObject {
@@ -29,17 +34,26 @@ class MqttLink : public QObject {
 public:
     // The delay before a new attempt grows from 1 s to this.
     static constexpr int longestRetrySeconds = 60;
+    // An attempt the broker has not accepted by then is given up.
+    static constexpr int attemptSeconds = 20;
+    // How long the goodbye may take before the link ends regardless.
+    static constexpr int goodbyeMs = 2000;
 
     MqttLink(MqttOptions options, qm03::MqttMessage will, QObject* parent = nullptr);
-    // Stops without a goodbye; stop() says one.
+    // A link still running is ended without a goodbye, so the broker sends the will; this
+    // waits for the thread, so owners that must not wait stop() first and keep the link
+    // until stopped().
     ~MqttLink() override;
 
     // Connects, and again after every loss, until stop().
     void start();
-    // Publishes `last` when connected, then disconnects; the will is not sent.
+    // Publishes `last` when connected, then disconnects; the will is not sent. Returns at
+    // once; stopped() follows when the thread has ended.
     void stop(const std::optional<qm03::MqttMessage>& last = std::nullopt);
 
-    bool isConnected() const;
+    bool isConnected() const { return connected_; }
+    // Between start() and stopped().
+    bool isRunning() const { return thread_.joinable(); }
     // Retained, QoS 0; nothing while disconnected, so no backlog grows while the broker is away.
     bool publish(const qm03::MqttMessage& message);
 
@@ -51,10 +65,17 @@ signals:
     void connected();
     // `line` says why and when the next attempt comes.
     void disconnected(const QString& line);
-    void homeAssistantOnline();
+    void received(const QString& topic, const QByteArray& payload);
+    void stopped();
 
 private:
-    std::shared_ptr<Shared> shared_;
+    // What the thread reported since the last call.
+    void takeEvents();
+
+    std::unique_ptr<Shared> shared_;
+    std::thread thread_;
+    bool connected_ = false;
+    bool stopping_ = false;
 };
 
 }  // namespace qm03publisher

@@ -19,41 +19,79 @@ Publisher::Publisher(qm03engine::Session& session, PublisherOptions options, QOb
     : QObject(parent), session_(session), options_(std::move(options)) {
     ticker_.setInterval(tickMs);
     connect(&ticker_, &QTimer::timeout, this, &Publisher::tick);
-    connect(&session_, &qm03engine::Session::dataFrameReceived, this, [this] { lastFrame_.start(); });
+    connect(&session_, &qm03engine::Session::dataFrameReceived, this,
+            [this] { lastFrameMs_ = session_.services().clock.milliseconds(); });
 }
 
-Publisher::~Publisher() { stop(); }
+// Only at the program's end may a link still run here: its destructor then waits for it.
+Publisher::~Publisher() {
+    for (MqttLink* link : retiring_) delete link;
+}
 
 void Publisher::start() { ticker_.start(); }
 
 void Publisher::stop() {
+    if (stopping_) return;
+    stopping_ = true;
     ticker_.stop();
-    if (!mqtt_) return;
-    mqtt_->stop(qm03::mqttAvailabilityMessage(options_.mqttBase, *mqttSerial_, qm03::LinkState::Silent));
-    mqtt_.reset();
+    if (mqtt_) retire(std::move(mqtt_), *mqttSerial_);
+    // Always later, so a caller can connect to stopped() after calling stop().
+    QMetaObject::invokeMethod(this, &Publisher::reportIfStopped, Qt::QueuedConnection);
+}
+
+void Publisher::retire(std::unique_ptr<MqttLink> link, qm03::i64 serial) {
+    MqttLink* raw = link.release();
+    raw->disconnect(this);
+    retiring_.push_back(raw);
+    connect(raw, &MqttLink::stopped, this, [this, raw] {
+        std::erase(retiring_, raw);
+        raw->deleteLater();
+        reportIfStopped();
+    });
+    raw->stop(qm03::mqttAvailabilityMessage(options_.mqttBase, serial, qm03::LinkState::Silent));
+}
+
+void Publisher::reportIfStopped() {
+    if (isStopped()) emit stopped();
+}
+
+bool Publisher::isLive() const {
+    return session_.isConnected() && lastFrameMs_ &&
+           session_.services().clock.milliseconds() - *lastFrameMs_ < silenceMs;
 }
 
 void Publisher::startMqtt(qm03::i64 serial) {
-    if (mqtt_) mqtt_->stop(qm03::mqttAvailabilityMessage(options_.mqttBase, *mqttSerial_, qm03::LinkState::Silent));
+    if (mqtt_) retire(std::move(mqtt_), *mqttSerial_);
     mqttSerial_ = serial;
-    mqtt_ = std::make_unique<MqttLink>(*options_.mqtt, qm03::mqttLastWill(options_.mqttBase, serial));
+    MqttOptions mqtt = *options_.mqtt;
+    mqtt.subscriptions = {qm03::homeAssistantStatusTopic(options_.discoveryPrefix)};
+    mqtt_ = std::make_unique<MqttLink>(std::move(mqtt), qm03::mqttLastWill(options_.mqttBase, serial));
     connect(mqtt_.get(), &MqttLink::connected, this, [this] {
-        emit said(QStringLiteral("publishing to %1").arg(mqtt_->address()));
+        QString line = QStringLiteral("publishing to %1").arg(mqtt_->address());
+        const MqttOptions& o = *options_.mqtt;
+        if (const auto warning = qm03::clearPasswordWarning(o.host, o.tls, o.password.has_value())) {
+            line += QStringLiteral(" (warning: %1)").arg(QString::fromStdString(*warning));
+        }
+        emit said(line);
         // Retained messages the broker may have lost, and what holds now.
         publishConfigs();
         mqtt_->publish(qm03::mqttAvailabilityMessage(options_.mqttBase, *mqttSerial_, tracker_.state().link));
     });
     connect(mqtt_.get(), &MqttLink::disconnected, this, &Publisher::said);
-    connect(mqtt_.get(), &MqttLink::homeAssistantOnline, this, [this] {
-        configsDue_ = true;
-        availabilityDue_ = true;
+    connect(mqtt_.get(), &MqttLink::received, this, [this](const QString& topic, const QByteArray& payload) {
+        // Home Assistant has started: it wants the configs and the availability again.
+        if (topic.toStdString() == qm03::homeAssistantStatusTopic(options_.discoveryPrefix) && payload == "online") {
+            configsDue_ = true;
+            availabilityDue_ = true;
+        }
     });
     mqtt_->start();
 }
 
 void Publisher::publishConfigs() {
     const std::optional<qm03::i64> firmware = session_.status().firmwareVersion;
-    for (const qm03::MqttMessage& config : qm03::homeAssistantConfigs(options_.mqttBase, *mqttSerial_, firmware)) {
+    for (const qm03::MqttMessage& config :
+         qm03::homeAssistantConfigs(options_.mqttBase, *mqttSerial_, firmware, options_.discoveryPrefix)) {
         mqtt_->publish(config);
     }
     configsFirmware_ = firmware;
@@ -71,7 +109,7 @@ void Publisher::requestIdentity(const qm03::ConverterStatus& status) {
 }
 
 void Publisher::tick() {
-    const bool alive = session_.isConnected() && lastFrame_.isValid() && lastFrame_.elapsed() < silenceMs;
+    const bool alive = isLive();
     const qm03::ConverterStatus status = session_.status();
     const qm03::AlertState previous = tracker_.state();
     const qm03::AlertChanges changes = tracker_.update(status, alive);

@@ -3,7 +3,6 @@
 // from the network reaches the converter.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QUdpSocket>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/session.h"
 #include "publish/alerts.h"
@@ -23,6 +23,7 @@ namespace qm03publisher {
 struct PublisherOptions {
     std::optional<MqttOptions> mqtt;
     std::string mqttBase = "qm03";
+    std::string discoveryPrefix = std::string(qm03::defaultDiscoveryPrefix);
     std::optional<qm03::Endpoint> signalK;
     qm03::SignalKOptions signalKOptions;
 };
@@ -38,16 +39,23 @@ public:
     ~Publisher() override;
 
     void start();
-    // "offline", then the broker is left.
+    // "offline", then the broker is left. Returns at once; stopped() follows, always later.
     void stop();
+    // Once every link has said its goodbye or given up.
+    bool isStopped() const { return stopping_ && !mqtt_ && retiring_.empty(); }
 
 signals:
     // A line for the user: the broker's state.
     void said(const QString& line);
+    void stopped();
 
 private:
     void tick();
+    bool isLive() const;
     void startMqtt(qm03::i64 serial);
+    // Says the goodbye for `serial` on `link` and keeps the link until it has ended.
+    void retire(std::unique_ptr<MqttLink> link, qm03::i64 serial);
+    void reportIfStopped();
     void publishConfigs();
     void sendSignalK(const qm03::ConverterStatus& status, const qm03::AlertState& previous);
     void requestIdentity(const qm03::ConverterStatus& status);
@@ -55,9 +63,12 @@ private:
     qm03engine::Session& session_;
     PublisherOptions options_;
     qm03::AlertTracker tracker_;
-    QElapsedTimer lastFrame_;
+    std::optional<std::int64_t> lastFrameMs_;
     QTimer ticker_;
     std::unique_ptr<MqttLink> mqtt_;
+    // Links saying their goodbye; each deletes itself once it has ended.
+    std::vector<MqttLink*> retiring_;
+    bool stopping_ = false;
     std::optional<qm03::i64> mqttSerial_;
     std::optional<qm03::i64> configsFirmware_;
     bool configsDue_ = false;

@@ -59,5 +59,11 @@ TEST(PublishEndpoints, Parsing) {
     }
 }
 
+TEST(PublishEndpoints, TlsHasItsOwnDefaultPort) {
+    EXPECT_EQ(parseMqttEndpoint("broker.local", true), (EndpointResult{Endpoint{"broker.local", 8883}}));
+    EXPECT_EQ(parseMqttEndpoint("[::1]", true), (EndpointResult{Endpoint{"::1", 8883}}));
+    EXPECT_EQ(parseMqttEndpoint("broker.local:1883", true), (EndpointResult{Endpoint{"broker.local", 1883}}));
+}
+
 }  // namespace
 }  // namespace qm03

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "display/converter_status.h"
 #include "publish/mqtt.h"
 
@@ -43,9 +44,33 @@ TEST(PublishMqtt, BaseTopicCheck) {
         {"\xF4\x90\x80\x80", "the base topic is not valid UTF-8"},  // beyond U+10FFFF
         {longest + "a", "the base topic is longer than 65511 bytes"},
     };
+    // The discovery prefix is checked by the same rules, and named in the reason.
     for (const Case& c : cases) {
         EXPECT_EQ(mqttBaseRefusal(c.base), c.refusal) << c.base.substr(0, 20);
+        std::optional<std::string> prefixRefusal = c.refusal;
+        if (prefixRefusal) prefixRefusal->replace(0, std::string("the base topic").size(), "the discovery prefix");
+        EXPECT_EQ(discoveryPrefixRefusal(c.base), prefixRefusal) << c.base.substr(0, 20);
     }
+}
+
+TEST(PublishMqtt, APasswordInClearTextToAnotherMachineIsWarnedOf) {
+    struct Case {
+        const char* host;
+        bool tls;
+        bool password;
+        std::optional<std::string> warning;
+    };
+    const Case cases[] = {
+        {"boat-pi.local", false, true, "the password goes to boat-pi.local in clear text; switch on TLS"},
+        {"192.168.1.10", false, true, "the password goes to 192.168.1.10 in clear text; switch on TLS"},
+        {"boat-pi.local", true, true, std::nullopt},
+        {"boat-pi.local", false, false, std::nullopt},
+        {"localhost", false, true, std::nullopt},
+        {"127.0.0.1", false, true, std::nullopt},
+        {"127.1.2.3", false, true, std::nullopt},
+        {"::1", false, true, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clearPasswordWarning(c.host, c.tls, c.password), c.warning) << c.host;
 }
 
 TEST(PublishMqtt, StateAndAvailability) {
@@ -73,6 +98,7 @@ TEST(PublishMqtt, StateAndAvailability) {
 }
 
 TEST(PublishMqtt, HomeAssistantConfigsInFull) {
+    const std::string origin = R"("origin":{"name":"qm03","sw_version":")" + std::string(programVersion()) + R"("})";
     const std::vector<MqttMessage> configs = homeAssistantConfigs("qm03", 42, 123);
     ASSERT_EQ(configs.size(), 40U);
     EXPECT_EQ(configs[0],
@@ -84,7 +110,8 @@ TEST(PublishMqtt, HomeAssistantConfigsInFull) {
                            R"("availability_topic":"qm03/qm03_0042/availability","device_class":"voltage",)"
                            R"("state_class":"measurement","unit_of_measurement":"V",)"
                            R"("device":{"identifiers":["qm03_0042"],"name":"QM-03-0042","manufacturer":"Norvane",)"
-                           R"("model":"QM-03","sw_version":"1.23"}})"}));
+                           R"("model":"QM-03","serial_number":"QM-03-0042","sw_version":"1.23"},)" +
+                               origin + "}"}));
     EXPECT_EQ(configs[12 + 9],
               (MqttMessage{"homeassistant/binary_sensor/qm03_0042_batt_shorted/config",
                            R"({"name":"Batt shorted","unique_id":"qm03_0042_batt_shorted",)"
@@ -92,24 +119,27 @@ TEST(PublishMqtt, HomeAssistantConfigsInFull) {
                            R"("value_template":"{{ 'ON' if 'batt_shorted' in value_json.alarms else 'OFF' }}",)"
                            R"("availability_topic":"qm03/qm03_0042/availability","device_class":"problem",)"
                            R"("device":{"identifiers":["qm03_0042"],"name":"QM-03-0042","manufacturer":"Norvane",)"
-                           R"("model":"QM-03","sw_version":"1.23"}})"}));
+                           R"("model":"QM-03","serial_number":"QM-03-0042","sw_version":"1.23"},)" +
+                               origin + "}"}));
 
-    // An info bit is no problem; without a known firmware the device block has no version.
-    const std::vector<MqttMessage> other = homeAssistantConfigs("boat/engine room", 7, std::nullopt);
+    // An info bit is no problem; without a known firmware the device block has no version;
+    // another discovery prefix moves the configs, not the state.
+    const std::vector<MqttMessage> other = homeAssistantConfigs("boat/engine room", 7, std::nullopt, "ha/boat");
     EXPECT_EQ(other[25 + 9],
-              (MqttMessage{"homeassistant/binary_sensor/qm03_0007_brake_ok/config",
+              (MqttMessage{"ha/boat/binary_sensor/qm03_0007_brake_ok/config",
                            R"({"name":"Brake ok","unique_id":"qm03_0007_brake_ok",)"
                            R"("state_topic":"boat/engine room/qm03_0007/state",)"
                            R"("value_template":"{{ 'ON' if 'brake_ok' in value_json.states else 'OFF' }}",)"
                            R"("availability_topic":"boat/engine room/qm03_0007/availability",)"
                            R"("device":{"identifiers":["qm03_0007"],"name":"QM-03-0007","manufacturer":"Norvane",)"
-                           R"("model":"QM-03"}})"}));
+                           R"("model":"QM-03","serial_number":"QM-03-0007"},)" + origin + "}"}));
 }
 
 // Every entity's config, built here from one row each.
 TEST(PublishMqtt, HomeAssistantConfigsEveryEntity) {
     const std::string device = R"({"identifiers":["qm03_0042"],"name":"QM-03-0042","manufacturer":"Norvane",)"
-                               R"("model":"QM-03","sw_version":"1.23"})";
+                               R"("model":"QM-03","serial_number":"QM-03-0042","sw_version":"1.23"})";
+    const std::string origin = R"("origin":{"name":"qm03","sw_version":")" + std::string(programVersion()) + R"("})";
     const std::string common = R"("state_topic":"qm03/qm03_0042/state",)";
     const std::string availability = R"("availability_topic":"qm03/qm03_0042/availability",)";
 
@@ -118,17 +148,18 @@ TEST(PublishMqtt, HomeAssistantConfigsEveryEntity) {
         const char* name;
         const char* deviceClass;  // empty: none
         const char* unit;
+        bool diagnostic;  // how the converter is doing rather than what it delivers
     };
     const Sensor sensors[] = {
-        {"input_voltage", "Input voltage", "voltage", "V"},
-        {"output1_voltage", "Output 1 voltage", "voltage", "V"},
-        {"output1_current", "Output 1 current", "current", "A"},
-        {"output2_voltage", "Output 2 voltage", "voltage", "V"},
-        {"output2_current", "Output 2 current", "current", "A"},
-        {"power", "Output power", "power", "W"},
-        {"box_temperature", "Box temperature", "temperature", "\u00B0C"},
-        {"generator_speed", "Generator speed", "", "rpm"},
-        {"panel_voltage", "Panel voltage", "voltage", "V"},
+        {"input_voltage", "Input voltage", "voltage", "V", false},
+        {"output1_voltage", "Output 1 voltage", "voltage", "V", false},
+        {"output1_current", "Output 1 current", "current", "A", false},
+        {"output2_voltage", "Output 2 voltage", "voltage", "V", false},
+        {"output2_current", "Output 2 current", "current", "A", false},
+        {"power", "Output power", "power", "W", false},
+        {"box_temperature", "Box temperature", "temperature", "\u00B0C", true},
+        {"generator_speed", "Generator speed", "", "rpm", false},
+        {"panel_voltage", "Panel voltage", "voltage", "V", false},
     };
     std::vector<MqttMessage> expected;
     for (const Sensor& s : sensors) {
@@ -140,7 +171,8 @@ TEST(PublishMqtt, HomeAssistantConfigsEveryEntity) {
              R"({"name":")" + std::string(s.name) + R"(","unique_id":"qm03_0042_)" + key + "\"," + common +
                  R"("value_template":"{{ value_json.)" + key + " if value_json." + key +
                  R"( is not none else 'None' }}",)" + availability + deviceClass +
-                 R"("state_class":"measurement","unit_of_measurement":")" + s.unit + R"(","device":)" + device +
+                 R"("state_class":"measurement","unit_of_measurement":")" + s.unit + "\"," +
+                 (s.diagnostic ? R"("entity_category":"diagnostic",)" : "") + R"("device":)" + device + "," + origin +
                  "}"});
     }
 
@@ -189,7 +221,8 @@ TEST(PublishMqtt, HomeAssistantConfigsEveryEntity) {
                             R"({"name":")" + std::string(b.name) + R"(","unique_id":"qm03_0042_)" + key + "\"," +
                                 common + R"("value_template":"{{ 'ON' if ')" + key + "' in value_json." + b.array +
                                 R"( else 'OFF' }}",)" + availability +
-                                (problem ? R"("device_class":"problem",)" : "") + R"("device":)" + device + "}"});
+                                (problem ? R"("device_class":"problem",)" : "") + R"("device":)" + device + "," +
+                                origin + "}"});
     }
     EXPECT_EQ(homeAssistantConfigs("qm03", 42, 123), expected);
 }

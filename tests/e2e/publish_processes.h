@@ -17,19 +17,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "mqtt_broker.h"
 #include "steady_values.h"
 
 namespace publishtest {
-
-constexpr int deadlineMs = 30000;
-// The publisher's retry delay grows; after a broker restart it may wait this long.
-constexpr int reconnectDeadlineMs = 45000;
-
-inline quint16 freePort() {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
 
 inline double steady(const char* name) {
     for (const auto& v : qm03sim::kSteadyValues) {
@@ -37,84 +28,6 @@ inline double steady(const char* name) {
     }
     return -1;
 }
-
-// Debian's broker on a local port of its own, with an optional password file.
-class Broker {
-public:
-    Broker(const QString& dir, quint16 port, const QString& passwordFile = {}) : dir_(dir), port_(port) {
-        QFile conf(dir_ + QStringLiteral("/mosquitto.conf"));
-        conf.open(QIODevice::WriteOnly);
-        conf.write(QStringLiteral("listener %1 127.0.0.1\n").arg(port_).toUtf8());
-        // Run as root it would become user mosquitto, who cannot read our temporary files.
-        if (const passwd* me = ::getpwuid(::getuid())) conf.write(QByteArray("user ") + me->pw_name + "\n");
-        if (passwordFile.isEmpty()) conf.write("allow_anonymous true\n");
-        else conf.write("allow_anonymous false\npassword_file " + passwordFile.toUtf8() + "\n");
-    }
-    ~Broker() { stop(); }
-    bool start() {
-        process_.start(QStringLiteral(QM03_MOSQUITTO_PATH), {QStringLiteral("-c"), dir_ + QStringLiteral("/mosquitto.conf")});
-        return QTest::qWaitFor(
-            [this] {
-                QTcpSocket probe;
-                probe.connectToHost(QHostAddress::LocalHost, port_);
-                return probe.waitForConnected(200);
-            },
-            deadlineMs);
-    }
-    void stop() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
-        process_.waitForFinished(3000);
-    }
-    quint16 port() const { return port_; }
-
-private:
-    QString dir_;
-    quint16 port_;
-    QProcess process_;
-};
-
-// mosquitto_sub on every topic: "topic payload" lines, retained ones included.
-class Subscriber {
-public:
-    explicit Subscriber(quint16 port) {
-        process_.start(QStringLiteral(QM03_MOSQUITTO_SUB_PATH),
-                       {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(port),
-                        QStringLiteral("-t"), QStringLiteral("#"), QStringLiteral("-v")});
-        process_.waitForStarted(5000);
-    }
-    ~Subscriber() {
-        process_.kill();
-        process_.waitForFinished(3000);
-    }
-    // Waits for a message on `topic` whose payload `wanted` accepts, reading on from the last.
-    std::optional<QByteArray> next(const QByteArray& topic, const std::function<bool(const QByteArray&)>& wanted,
-                                   int deadline = deadlineMs) {
-        std::optional<QByteArray> found;
-        (void)QTest::qWaitFor(
-            [&] {
-                while (process_.canReadLine()) {
-                    const QByteArray line = process_.readLine().chopped(1);
-                    const qsizetype space = line.indexOf(' ');
-                    const QByteArray t = line.left(space);
-                    const QByteArray payload = space < 0 ? QByteArray() : line.mid(space + 1);
-                    messages.append({t, payload});
-                    if (t == topic && wanted(payload)) {
-                        found = payload;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            deadline);
-        return found;
-    }
-    QList<std::pair<QByteArray, QByteArray>> messages;
-
-private:
-    QProcess process_;
-};
 
 class Sim {
 public:
