@@ -2,7 +2,10 @@
 
 #include <mosquitto.h>
 
-#include <QMetaObject>
+#include <QSocketNotifier>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -50,7 +53,9 @@ struct MqttLink::Shared {
     bool stopRequested = false;
     std::optional<qm03::MqttMessage> last;
     std::vector<Event> events;
-    MqttLink* owner = nullptr;  // outlives the thread: its destructor joins it
+    // Written by the thread when events wait, watched by the owner's event loop: a plain
+    // descriptor, so no library's hidden locks stand between the two threads.
+    int wakeFd = -1;
 
     // Network thread only.
     bool up = false;
@@ -62,7 +67,10 @@ struct MqttLink::Shared {
         const bool first = events.empty();
         events.push_back(std::move(event));
         // One wake-up for a burst; the owner takes them all.
-        if (first) QMetaObject::invokeMethod(owner, [o = owner] { o->takeEvents(); }, Qt::QueuedConnection);
+        if (first) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+        }
     }
 
     bool stopping() {
@@ -265,18 +273,27 @@ MqttLink::MqttLink(MqttOptions options, qm03::MqttMessage will, QObject* parent)
     : QObject(parent), shared_(std::make_unique<Shared>(std::move(options), std::move(will))) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { mosquitto_lib_init(); });
-    shared_->owner = this;
+    shared_->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    wakeNotifier_ = new QSocketNotifier(shared_->wakeFd, QSocketNotifier::Read, this);
+    connect(wakeNotifier_, &QSocketNotifier::activated, this, [this] {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t read = ::read(shared_->wakeFd, &count, sizeof count);
+        takeEvents();
+    });
 }
 
 MqttLink::~MqttLink() {
-    if (!thread_.joinable()) return;
-    {
-        std::lock_guard lock(shared_->mutex);
-        shared_->stopRequested = true;
-        shared_->last.reset();
+    if (thread_.joinable()) {
+        {
+            std::lock_guard lock(shared_->mutex);
+            shared_->stopRequested = true;
+            shared_->last.reset();
+        }
+        shared_->wake.notify_all();
+        thread_.join();
     }
-    shared_->wake.notify_all();
-    thread_.join();
+    delete wakeNotifier_;
+    ::close(shared_->wakeFd);
 }
 
 QString MqttLink::address() const {

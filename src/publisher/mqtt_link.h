@@ -16,6 +16,8 @@
 
 #include "publish/mqtt.h"
 
+class QSocketNotifier;
+
 namespace qm03publisher {
 
 struct MqttOptions {
@@ -74,6 +76,7 @@ private:
 
     std::unique_ptr<Shared> shared_;
     std::thread thread_;
+    QSocketNotifier* wakeNotifier_ = nullptr;
     bool connected_ = false;
     bool stopping_ = false;
 };

@@ -46,6 +46,10 @@ class PublishEndToEnd : public QObject {
 private slots:
     void mqttDiscoveryStateFaultsAndComebacks();
     void signalKDeltasAndFaultNotification();
+    void homeAssistantDiscoveryUnderAChosenPrefixComesAgainOnBirth();
+    void tls_data();
+    void tls();
+    void aCaFileGoneBeforeTheConverterAnswersNeverMeansPlainText();
     void badInput_data();
     void badInput();
 };
@@ -88,13 +92,15 @@ void PublishEndToEnd::mqttDiscoveryStateFaultsAndComebacks() {
                             R"("availability_topic":"qm03/qm03_0042/availability","device_class":"voltage",)"
                             R"("state_class":"measurement","unit_of_measurement":"V",)"
                             R"("device":{"identifiers":["qm03_0042"],"name":"QM-03-0042","manufacturer":"Norvane",)"
-                            R"("model":"QM-03","sw_version":"1.23"}})"));
+                            R"("model":"QM-03","serial_number":"QM-03-0042","sw_version":"1.23"},)"
+                            R"("origin":{"name":"qm03","sw_version":")" QM03_VERSION R"("}})"));
         QCOMPARE(configs.value("homeassistant/binary_sensor/qm03_0042_batt_shorted/config"), QByteArray(R"({"name":"Batt shorted","unique_id":"qm03_0042_batt_shorted",)"
                             R"("state_topic":"qm03/qm03_0042/state",)"
                             R"("value_template":"{{ 'ON' if 'batt_shorted' in value_json.alarms else 'OFF' }}",)"
                             R"("availability_topic":"qm03/qm03_0042/availability","device_class":"problem",)"
                             R"("device":{"identifiers":["qm03_0042"],"name":"QM-03-0042","manufacturer":"Norvane",)"
-                            R"("model":"QM-03","sw_version":"1.23"}})"));
+                            R"("model":"QM-03","serial_number":"QM-03-0042","sw_version":"1.23"},)"
+                            R"("origin":{"name":"qm03","sw_version":")" QM03_VERSION R"("}})"));
     }
 
     Subscriber sub(broker.port());
@@ -194,6 +200,126 @@ void PublishEndToEnd::signalKDeltasAndFaultNotification() {
     QCOMPARE(publish.terminate(), 0);
 }
 
+void PublishEndToEnd::homeAssistantDiscoveryUnderAChosenPrefixComesAgainOnBirth() {
+    QTemporaryDir dir;
+    Broker broker(dir.path(), freePort());
+    QVERIFY(broker.start());
+    const QString link = dir.filePath(QStringLiteral("link"));
+    Sim sim(link);
+    Subscriber sub(broker.port());
+    Publish publish({QStringLiteral("--port"), link, QStringLiteral("--mqtt"),
+                     QStringLiteral("127.0.0.1:%1").arg(broker.port()), QStringLiteral("--mqtt-discovery-prefix"),
+                     QStringLiteral("ha/boat")});
+    const QByteArray topic = "ha/boat/sensor/qm03_0042_box_temperature/config";
+    const auto config = sub.next(topic, [](const QByteArray&) { return true; });
+    QVERIFY(config);
+    const QJsonObject o = object(*config);
+    QCOMPARE(o[QLatin1String("entity_category")].toString(), QStringLiteral("diagnostic"));
+    QCOMPARE(o[QLatin1String("device")][QLatin1String("serial_number")].toString(), QStringLiteral("QM-03-0042"));
+    QCOMPARE(o[QLatin1String("origin")][QLatin1String("name")].toString(), QStringLiteral("qm03"));
+    const auto seen = [&sub](const QByteArray& prefix) {
+        return std::count_if(sub.messages.begin(), sub.messages.end(),
+                             [&](const auto& m) { return m.first.startsWith(prefix); });
+    };
+    QCOMPARE(seen("homeassistant/"), 0);
+
+    // Home Assistant starting again says so on its status topic: every config comes again.
+    (void)sub.next("none", [](const QByteArray&) { return false; }, 1500);
+    const auto before = std::count_if(sub.messages.begin(), sub.messages.end(),
+                                      [&](const auto& m) { return m.first == topic; });
+    QCOMPARE(QProcess::execute(QStringLiteral("mosquitto_pub"),
+                               {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                                QString::number(broker.port()), QStringLiteral("-t"), QStringLiteral("ha/boat/status"),
+                                QStringLiteral("-m"), QStringLiteral("online")}),
+             0);
+    QVERIFY(sub.next(topic, [](const QByteArray&) { return true; }));
+    QVERIFY(std::count_if(sub.messages.begin(), sub.messages.end(), [&](const auto& m) { return m.first == topic; }) >
+            before);
+    QCOMPARE(publish.terminate(), 0);
+}
+
+void PublishEndToEnd::tls_data() {
+    QTest::addColumn<QString>("certificateNames");  // the server certificate's subjectAltName
+    QTest::addColumn<bool>("rightCa");
+    QTest::addColumn<QString>("line");  // what qm03 says on stderr; it publishes only after "publishing to"
+
+    QTest::newRow("right CA") << "IP:127.0.0.1" << true << "qm03: MQTT: publishing to 127.0.0.1:%TLS%\n";
+    QTest::newRow("wrong CA") << "IP:127.0.0.1" << false
+                              << "qm03: MQTT: TLS refused (certificate verify failed): check the CA file and that the "
+                                 "broker's certificate names 127.0.0.1, retrying in 1 s\n";
+    QTest::newRow("another name") << "DNS:broker.invalid" << true
+                                  << "qm03: MQTT: TLS refused (certificate verify failed): check the CA file and that "
+                                     "the broker's certificate names 127.0.0.1, retrying in 1 s\n";
+}
+
+void PublishEndToEnd::tls() {
+    QFETCH(QString, certificateNames);
+    QFETCH(bool, rightCa);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    QVERIFY(makeCertificates(dir.path(), certificateNames));
+    // A second authority that signed nothing the broker shows.
+    QTemporaryDir other;
+    QVERIFY(makeCertificates(other.path(), certificateNames, QStringLiteral("other")));
+    const quint16 tlsPort = freePort();
+    Broker broker(dir.path(), freePort(), {}, tlsPort);
+    QVERIFY(broker.start());
+    Subscriber sub(broker.port());
+    const QString link = dir.filePath(QStringLiteral("link"));
+    Sim sim(link);
+    const QString ca = rightCa ? dir.filePath(QStringLiteral("ca.pem")) : other.filePath(QStringLiteral("other.pem"));
+    Publish publish({QStringLiteral("--port"), link, QStringLiteral("--mqtt"), QStringLiteral("127.0.0.1:%1").arg(tlsPort),
+                     QStringLiteral("--mqtt-tls-ca"), ca});
+    line.replace(QStringLiteral("%TLS%"), QString::number(tlsPort));
+    QVERIFY2(publish.stderrHas(line), qPrintable(publish.err()));
+    if (line.contains(QStringLiteral("publishing to"))) {
+        QVERIFY(sub.next("qm03/qm03_0042/state", [](const QByteArray&) { return true; }));
+    } else {
+        (void)sub.next("none", [](const QByteArray&) { return false; }, 2000);
+        QVERIFY2(sub.messages.isEmpty(), sub.messages.value(0).first.constData());
+    }
+    QCOMPARE(publish.terminate(), 0);
+}
+
+void PublishEndToEnd::aCaFileGoneBeforeTheConverterAnswersNeverMeansPlainText() {
+    QTemporaryDir dir;
+    QVERIFY(makeCertificates(dir.path(), QStringLiteral("IP:127.0.0.1")));
+    // A plain listener that keeps every byte it is sent: a password must never be among them.
+    QTcpServer plain;
+    QVERIFY(plain.listen(QHostAddress::LocalHost));
+    QByteArray received;
+    QList<QTcpSocket*> clients;
+    connect(&plain, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket* socket = plain.nextPendingConnection()) {
+            clients.append(socket);
+            connect(socket, &QTcpSocket::readyRead, this, [&received, socket] { received += socket->readAll(); });
+        }
+    });
+    QFile password(dir.filePath(QStringLiteral("password")));
+    QVERIFY(password.open(QIODevice::WriteOnly));
+    password.write("s3cret-on-the-boat\n");
+    password.close();
+    const QString ca = dir.filePath(QStringLiteral("ca.pem"));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    Sim sim(link);
+    Publish publish({QStringLiteral("--port"), link, QStringLiteral("--mqtt"),
+                     QStringLiteral("127.0.0.1:%1").arg(plain.serverPort()), QStringLiteral("--mqtt-tls-ca"), ca,
+                     QStringLiteral("--mqtt-user"), QStringLiteral("boat"), QStringLiteral("--mqtt-password-file"),
+                     password.fileName()});
+    // MQTT starts once the serial number is known, seconds from now; the CA goes first.
+    QTest::qWait(300);
+    QVERIFY(QFile::remove(ca));
+    QVERIFY2(publish.stderrHas(QStringLiteral("qm03: MQTT: TLS cannot be set up: the CA file %1 cannot be read, retrying "
+                                              "in 1 s\n")
+                                   .arg(ca)),
+             qPrintable(publish.err()));
+    QVERIFY(publish.stderrHas(QStringLiteral("cannot be read, retrying in 2 s")));
+    QVERIFY2(!received.contains("s3cret"), received.constData());
+    QVERIFY(!received.contains("MQTT"));
+    QCOMPARE(publish.terminate(), 0);
+    qDeleteAll(clients);
+}
+
 void PublishEndToEnd::badInput_data() {
     QTest::addColumn<QStringList>("args");  // %BROKER% the broker's port, %LINK% the converter's
     QTest::addColumn<int>("code");          // -1: it runs until SIGTERM, then ends with 0
@@ -215,6 +341,15 @@ void PublishEndToEnd::badInput_data() {
     QTest::newRow("UDP port 70000") << QStringList{"--port", link, "--signalk-udp", "127.0.0.1:70000"} << 2
                                     << "qm03: publish: --signalk-udp \"127.0.0.1:70000\": the port 70000 is outside 1 "
                                        "to 65535";
+    QTest::newRow("discovery prefix with a wildcard")
+        << QStringList{"--port", link, "--mqtt", "127.0.0.1", "--mqtt-discovery-prefix", "ha/#"} << 2
+        << "qm03: publish: --mqtt-discovery-prefix \"ha/#\": the discovery prefix holds the wildcard '#'";
+    QTest::newRow("discovery prefix with a leading slash")
+        << QStringList{"--port", link, "--mqtt", "127.0.0.1", "--mqtt-discovery-prefix", "/ha"} << 2
+        << "qm03: publish: --mqtt-discovery-prefix \"/ha\": the discovery prefix starts with '/'";
+    QTest::newRow("broker that closes every connection")
+        << QStringList{"--port", link, "--mqtt", "127.0.0.1:%SLAM%", "--record", "%LOG%"} << -1
+        << "qm03: MQTT: the broker closed the connection before accepting it, retrying in 1 s";
     QTest::newRow("host with spaces") << QStringList{"--port", link, "--mqtt", "boat server"} << 2
                                       << "qm03: publish: --mqtt \"boat server\": the host holds a space";
 }
@@ -243,8 +378,18 @@ void PublishEndToEnd::badInput() {
     const QString link = code == -1 ? dir.filePath(QStringLiteral("link")) : QStringLiteral("/nonexistent/tty");
     std::optional<Sim> sim;
     if (code == -1) sim.emplace(link);
+    // Accepts every connection and closes it at once.
+    QTcpServer slamming;
+    QVERIFY(slamming.listen(QHostAddress::LocalHost));
+    connect(&slamming, &QTcpServer::newConnection, this, [&slamming] {
+        while (QTcpSocket* socket = slamming.nextPendingConnection()) {
+            socket->abort();
+            socket->deleteLater();
+        }
+    });
     for (QString& arg : args) {
-        arg.replace(QStringLiteral("%LINK%"), link)
+        arg.replace(QStringLiteral("%SLAM%"), QString::number(slamming.serverPort()))
+            .replace(QStringLiteral("%LINK%"), link)
             .replace(QStringLiteral("%BROKER%"), QString::number(broker.port()))
             .replace(QStringLiteral("%WRONG%"), wrong.fileName())
             .replace(QStringLiteral("%LOG%"), logDir);
