@@ -2,7 +2,8 @@
 // every packet: a listening socket whose accept queue is full, so the kernel ignores
 // every further connection attempt, as a host that has gone away does. A timer ticks
 // every 5 ms and the longest gap between ticks is the figure; the program's own thread
-// must not wait for the broker.
+// must not wait for the broker. Then the same while the link is stopped and a new one
+// started every second, as the Publishing dialog's OK does, the old one ending by itself.
 //   build/publish_stall_benchmark [seconds]
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "publisher/mqtt_link.h"
 
@@ -53,37 +56,68 @@ int main(int argc, char* argv[]) {
     qm03publisher::MqttOptions options;
     options.host = "127.0.0.1";
     options.port = static_cast<std::uint16_t>(port);
-    qm03publisher::MqttLink link(options, qm03::mqttLastWill("qm03", 42));
-    int attempts = 0;
-    QObject::connect(&link, &qm03publisher::MqttLink::disconnected, [&attempts] { ++attempts; });
-    link.start();
+    const auto will = qm03::mqttLastWill("qm03", 42);
+    const auto offline = qm03::mqttAvailabilityMessage("qm03", 42, qm03::LinkState::Silent);
 
-    // What the publisher does on the program's thread each second.
-    QTimer publish;
-    QObject::connect(&publish, &QTimer::timeout, [&link] {
-        link.publish(qm03::mqttAvailabilityMessage("qm03", 42, qm03::LinkState::Live));
-    });
-    publish.start(1000);
+    // The longest gap between the ticks of a 5 ms timer while `seconds` pass.
+    const auto longestStall = [&app, seconds] {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            if (now - last > longest) longest = now - last;
+            last = now;
+        });
+        tick.start(5);
+        QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+        QCoreApplication::exec();
+        return longest;
+    };
 
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        if (now - last > longest) longest = now - last;
-        last = now;
-    });
-    tick.start(5);
-    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
-    QCoreApplication::exec();
+    {
+        qm03publisher::MqttLink link(options, will);
+        int attempts = 0;
+        QObject::connect(&link, &qm03publisher::MqttLink::disconnected, [&attempts] { ++attempts; });
+        link.start();
+        // What the publisher does on the program's thread each second.
+        QTimer publish;
+        QObject::connect(&publish, &QTimer::timeout, [&link] {
+            link.publish(qm03::mqttAvailabilityMessage("qm03", 42, qm03::LinkState::Live));
+        });
+        publish.start(1000);
+        const qint64 longest = longestStall();
+        std::printf("broker dropping every packet, %d s: longest event-loop stall %lld ms (timer every 5 ms), "
+                    "%d failed attempts reported\n",
+                    seconds, static_cast<long long>(longest), attempts);
+    }
 
-    std::printf("broker dropping every packet, %d s: longest event-loop stall %lld ms (timer every 5 ms), "
-                "%d failed attempts reported\n",
-                seconds, static_cast<long long>(longest), attempts);
-    link.stop();
+    {
+        auto link = std::make_unique<qm03publisher::MqttLink>(options, will);
+        link->start();
+        int restarts = 0;
+        int ended = 0;
+        QTimer restart;
+        QObject::connect(&restart, &QTimer::timeout, [&] {
+            qm03publisher::MqttLink* old = link.release();
+            QObject::connect(old, &qm03publisher::MqttLink::stopped, old, [old, &ended] {
+                ++ended;
+                old->deleteLater();
+            });
+            old->stop(offline);
+            link = std::make_unique<qm03publisher::MqttLink>(options, will);
+            link->start();
+            ++restarts;
+        });
+        restart.start(1000);
+        const qint64 longest = longestStall();
+        std::printf("the link stopped and started again every second, %d s: longest event-loop stall %lld ms, "
+                    "%d restarts, %d old links ended by themselves\n",
+                    seconds, static_cast<long long>(longest), restarts, ended);
+    }
     ::close(filler);
     ::close(listening);
     return 0;

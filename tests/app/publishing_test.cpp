@@ -88,6 +88,7 @@ private slots:
     void init();
     void settingsAreCheckedByTheCore_data();
     void settingsAreCheckedByTheCore();
+    void tlsWithoutAPortMeansMqttsOwnAndThePrefixIsPassedOn();
     void settingsComeBackAsSavedWithoutThePassword();
     void withoutAKeyringThePasswordIsAskedForEachRun();
     void theDialogRefusesWhatCannotBeUsedAndAppliesTheRest();
@@ -135,6 +136,10 @@ void PublishingTest::settingsAreCheckedByTheCore_data() {
     PublishingSettings noBase = mqttAt("broker");
     noBase.mqttBase.clear();
     QTest::newRow("empty base topic") << noBase << QStringLiteral("Base topic: the base topic is empty");
+    PublishingSettings wildPrefix = mqttAt("broker");
+    wildPrefix.discoveryPrefix = QStringLiteral("home/+");
+    QTest::newRow("discovery prefix with a wildcard")
+        << wildPrefix << QStringLiteral("Discovery prefix: the discovery prefix holds the wildcard '+'");
     PublishingSettings missingCa = mqttAt("broker");
     missingCa.mqttTls = true;
     missingCa.mqttCaFile = QStringLiteral("/nonexistent/ca.pem");
@@ -157,6 +162,18 @@ void PublishingTest::settingsAreCheckedByTheCore() {
     QFETCH(PublishingSettings, settings);
     QFETCH(QString, problem);
     QCOMPARE(settings.problem(), problem);
+}
+
+void PublishingTest::tlsWithoutAPortMeansMqttsOwnAndThePrefixIsPassedOn() {
+    PublishingSettings settings = mqttAt(QStringLiteral("broker.local"));
+    settings.mqttTls = true;
+    settings.discoveryPrefix = QStringLiteral("ha/boat");
+    const qm03publisher::PublisherOptions options = settings.options(std::nullopt);
+    QCOMPARE(options.mqtt->port, quint16(8883));
+    QVERIFY(options.mqtt->tls);
+    QCOMPARE(options.discoveryPrefix, std::string("ha/boat"));
+    settings.mqttTls = false;
+    QCOMPARE(settings.options(std::nullopt).mqtt->port, quint16(1883));
 }
 
 void PublishingTest::settingsComeBackAsSavedWithoutThePassword() {
