@@ -51,6 +51,7 @@ struct MqttLink::Shared {
     std::condition_variable wake;
     std::deque<qm03::MqttMessage> outbox;
     bool stopRequested = false;
+    bool abrupt = false;  // ended without stop(): no goodbye, so the broker sends the will
     std::optional<qm03::MqttMessage> last;
     std::vector<Event> events;
     // Written by the thread when events wait, watched by the owner's event loop: a plain
@@ -76,6 +77,11 @@ struct MqttLink::Shared {
     bool stopping() {
         std::lock_guard lock(mutex);
         return stopRequested;
+    }
+
+    bool endingAbruptly() {
+        std::lock_guard lock(mutex);
+        return abrupt;
     }
 
     // Sleeps `delay` unless a stop comes first; true when it did.
@@ -247,7 +253,7 @@ void run(MqttLink::Shared& s) {
                     }
                 }
                 if (s.stopping()) {
-                    if (s.up) sayGoodbye(s, client);
+                    if (s.up && !s.endingAbruptly()) sayGoodbye(s, client);
                 } else {
                     line = loopFailure(s, result, savedErrno, wasUp, timedOut);
                 }
@@ -287,7 +293,8 @@ MqttLink::~MqttLink() {
         {
             std::lock_guard lock(shared_->mutex);
             shared_->stopRequested = true;
-            shared_->last.reset();
+            // After stop() the goodbye is on its way and still goes.
+            shared_->abrupt = !stopping_;
         }
         shared_->wake.notify_all();
         thread_.join();

@@ -100,6 +100,7 @@ private slots:
     void stopsRightAfterTheBrokerClosedTheConnection();
     void startsAndStopsAgainAndAgainAgainstARealBroker();
     void aLinkDestroyedWhileRunningEndsItsThread();
+    void destroyedWithoutAStopTheWillGoesAfterAStopTheGoodbye();
 
 private:
     int baseline_ = 0;
@@ -168,6 +169,37 @@ void MqttLinkTest::aLinkDestroyedWhileRunningEndsItsThread() {
         QTest::qWait(round % 5);
         link.reset();
     }
+    QCOMPARE(threadCount(), baseline_);
+}
+
+void MqttLinkTest::destroyedWithoutAStopTheWillGoesAfterAStopTheGoodbye() {
+    QTemporaryDir dir;
+    publishtest::Broker broker(dir.path(), publishtest::freePort());
+    QVERIFY(broker.start());
+    publishtest::Subscriber watcher(broker.port());
+    const qm03::MqttMessage gone{"qm03/qm03_0042/availability", "gone"};
+    const auto connectedLink = [&] {
+        auto link = std::make_unique<MqttLink>(at(broker.port()), gone);
+        QSignalSpy up(link.get(), &MqttLink::connected);
+        link->start();
+        return up.wait(deadlineMs) ? std::move(link) : nullptr;
+    };
+    const auto availability = [&watcher](const char* payload) {
+        return watcher.next("qm03/qm03_0042/availability", [payload](const QByteArray& p) { return p == payload; });
+    };
+
+    // The program ending without a goodbye: the broker tells the others.
+    auto link = connectedLink();
+    QVERIFY(link);
+    link.reset();
+    QVERIFY(availability("gone"));
+
+    // Stopped, then destroyed before the goodbye went out (the program's end): it still goes.
+    link = connectedLink();
+    QVERIFY(link);
+    link->stop(goodbye);
+    link.reset();
+    QVERIFY(availability("offline"));
     QCOMPARE(threadCount(), baseline_);
 }
 
