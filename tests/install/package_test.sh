@@ -3,7 +3,8 @@
 # scripts/package does from its own build, and checks each one's files, its relations and
 # lintian's verdict: qm03 alone must install on a machine without a screen, and
 # qm03-diagnostic must bring qm03 of its own version along. qm03's publishing service must
-# pass systemd's check and match the README's instance names.
+# pass systemd's check, keep its exposure to systemd's security check at 2.0 or below, match
+# the README's instance names, and come with its maintainer scripts.
 #   package_test.sh BUILD_DIR
 set -uo pipefail
 build="$1"
@@ -111,18 +112,27 @@ $cli|qm03|$version|$arch
 $window|qm03-diagnostic|$version|$arch
 ROWS
 
-# The publishing service ships as written, disabled: no maintainer script, and the options
-# are qm03's one conffile.
+# The publishing service ships as written, disabled, with the maintainer scripts of
+# packaging/ (executable, as dpkg runs them); the options are qm03's one conffile.
 tree="$out/qm03"
 dpkg-deb -x "$cli" "$tree"
 unit="$tree/usr/lib/systemd/system/qm03-publish@.service"
 cmp -s "$unit" "$source/packaging/qm03-publish@.service" || fail "the packaged unit differs from packaging/qm03-publish@.service"
 cmp -s "$tree/etc/default/qm03-publish" "$source/packaging/qm03-publish.default" ||
   fail "the packaged /etc/default/qm03-publish differs from packaging/qm03-publish.default"
-control_files() { dpkg-deb --ctrl-tarfile "$1" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort | tr '\n' ' '; }
-[ "$(control_files "$cli")" = "conffiles control md5sums " ] || fail "qm03's control files: $(control_files "$cli")"
-[ "$(control_files "$window")" = "control md5sums " ] || fail "qm03-diagnostic's control files: $(control_files "$window")"
+# "mode owner name" of every control file
+control_files() { dpkg-deb --ctrl-tarfile "$1" | tar -tv | awk '{print $1, $2, $6}' | grep -v '^d' | sed 's| \./| |' | LC_ALL=C sort; }
+expected_control() { printf '%s\n' "$@" | LC_ALL=C sort; }
+[ "$(control_files "$cli")" = "$(expected_control "-rw-r--r-- root/root conffiles" "-rw-r--r-- root/root control" \
+  "-rw-r--r-- root/root md5sums" "-rwxr-xr-x root/root postinst" "-rwxr-xr-x root/root postrm" \
+  "-rwxr-xr-x root/root prerm")" ] || fail "qm03's control files: $(control_files "$cli")"
+[ "$(control_files "$window")" = "$(expected_control "-rw-r--r-- root/root control" "-rw-r--r-- root/root md5sums")" ] ||
+  fail "qm03-diagnostic's control files: $(control_files "$window")"
 [ "$(dpkg-deb -I "$cli" conffiles)" = "/etc/default/qm03-publish" ] || fail "qm03's conffiles: '$(dpkg-deb -I "$cli" conffiles)'"
+for script in postinst prerm postrm; do
+  cmp -s <(dpkg-deb -I "$cli" "$script") "$source/packaging/qm03.$script" ||
+    fail "qm03's $script differs from packaging/qm03.$script"
+done
 
 # The README's adapter path, the instance it names, and its login drop-in, which the
 # options file repeats.
@@ -155,6 +165,19 @@ if command -v systemd-escape >/dev/null && command -v systemd-analyze >/dev/null
     verdict="$(SYSTEMD_UNIT_PATH="$units:" systemd-analyze verify --man=no "qm03-publish@$instance.service" 2>&1)" &&
       [ -z "$verdict" ] || fail "systemd-analyze verify${with:+ with the $with}: $verdict"
   done
+  # systemd's own measure of what the service could reach, 0 (none) to 10; the README gives
+  # the figure.
+  security="$(systemd-analyze security --offline=yes --no-pager "$unit" 2>&1)"
+  exposure="$(sed -n 's/^→ Overall exposure level for [^:]*: \([0-9.]*\) .*/\1/p' <<<"$security")"
+  readme_exposure="$(sed -n 's/.*systemd rates its exposure \([0-9.]*\).*/\1/p' "$readme")"
+  echo "systemd-analyze security: exposure $exposure"
+  if [ -z "$exposure" ]; then
+    fail "systemd-analyze security gave no exposure: $security"
+  elif ! awk -v e="$exposure" 'BEGIN { exit !(e <= 2.0) }'; then
+    fail "the unit's exposure is $exposure; wanted 2.0 or below:"
+    grep '✗' <<<"$security"
+  fi
+  [ "$readme_exposure" = "$exposure" ] || fail "the README gives the exposure as '$readme_exposure'; systemd-analyze says $exposure"
 else
   echo "systemd-escape or systemd-analyze missing: the unit and the README's instance go unchecked"
 fi
