@@ -7,15 +7,6 @@ namespace qm03 {
 
 namespace {
 
-// The digits of the serial number as the window shows them ("0042" in "QM-03-0042").
-std::string serialDigits(i64 serialNumber) {
-    std::string digits;
-    for (const char c : serialNumberText(serialNumber).substr(std::string_view("QM-03-").size())) {
-        if (std::isalnum(static_cast<unsigned char>(c)) != 0) digits += c;
-    }
-    return digits;
-}
-
 constexpr PublishedQuantity quantities[] = {
     {"input_voltage", "Input voltage", "voltage", "V"},
     {"output1_voltage", "Output 1 voltage", "voltage", "V"},
@@ -37,6 +28,14 @@ constexpr std::string_view jsonKeys[] = {
 };
 
 }  // namespace
+
+std::string serialDigits(i64 serialNumber) {
+    std::string digits;
+    for (const char c : serialNumberText(serialNumber).substr(std::string_view("QM-03-").size())) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) digits += c;
+    }
+    return digits;
+}
 
 std::string mqttDeviceId(i64 serialNumber) { return "qm03_" + serialDigits(serialNumber); }
 

@@ -15,6 +15,8 @@ namespace qm03 {
 std::string mqttDeviceId(i64 serialNumber);
 // "qm030042": Signal K keys take letters and digits only.
 std::string signalKDeviceId(i64 serialNumber);
+// "0042": the digits of the serial number as the window shows them.
+std::string serialDigits(i64 serialNumber);
 
 // The nine quantities of ConverterStatus as published, in the order of statusJson.
 struct PublishedQuantity {

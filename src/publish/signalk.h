@@ -1,14 +1,13 @@
-// Signal K delta messages for the converter, sent by UDP to the boat's server. Its two
+// The pieces of the Signal K deltas sent by UDP to the boat's server: the converter's two
 // outputs are two chargers, <skid>out1 and <skid>out2; the panel feeds a solar entry.
+// SignalKSchedule decides which pieces go when.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "display/converter_status.h"
-#include "publish/alerts.h"
 
 namespace qm03 {
 
@@ -24,12 +23,31 @@ std::vector<std::string> signalKValuePaths(std::string_view signalKId, const Sig
 std::string signalKNotificationPath(std::string_view signalKId, std::string_view key);
 inline constexpr std::string_view signalKSilentKey = "silent";
 
-// One delta: while live, the quantities that have a value (a quantity without one is left
-// out); then the notifications that changed from `previous` to `current`: a fault that came
-// on (alarm: visual and sound; warning: visual), one that went (null), and "silent" while
-// the telemetry is lost. An empty `previous` announces every fault again, for a receiver
-// that may have lost a datagram. Nothing when there is nothing to send.
-std::optional<std::string> signalKDelta(i64 serialNumber, const ConverterStatus& status, const AlertState& previous,
-                                        const AlertState& current, const SignalKOptions& options = {});
+// The charger's stage from its info lamps, as one of Signal K's chargingMode values.
+std::string_view signalKChargingMode(const std::vector<ActiveBit>& bits);
+
+// "QM-03-0042: OUTPUT DIODE FAULT": the converter, then the lamp's text, where the
+// French "DEFAULT" (défaut) reads as the crew would say it.
+std::string signalKMessage(i64 serialNumber, std::string_view lampText);
+
+// Path-value entries, each JSON text. Values while live: those that have one.
+std::vector<std::string> signalKValueEntries(i64 serialNumber, const ConverterStatus& status,
+                                             const SignalKOptions& options);
+// Every value path with null: Signal K's "no value".
+std::vector<std::string> signalKValueNulls(i64 serialNumber, const SignalKOptions& options);
+// A fault's notification: alarm (visual and sound) or warning (visual).
+std::string signalKFaultEntry(i64 serialNumber, const ActiveBit& fault);
+// The converter is silent; `stopped`: nobody watches it any more.
+std::string signalKSilentEntry(i64 serialNumber, bool stopped);
+// null at a notification key: the notification is cleared.
+std::string signalKClearEntry(i64 serialNumber, std::string_view key);
+
+// Units and a display name for the paths Signal K does not define (each output's power).
+std::vector<std::string> signalKMetaEntries(i64 serialNumber);
+
+// One delta for vessels.self from the converter's own source, "qm03.<digits>" on the
+// server. `member`: "values" or "meta".
+std::string signalKDelta(i64 serialNumber, std::string_view timestamp, std::string_view member,
+                         const std::vector<std::string>& entries);
 
 }  // namespace qm03

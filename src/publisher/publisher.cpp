@@ -1,8 +1,5 @@
 #include "publisher/publisher.h"
 
-#include <QHostAddress>
-#include <QHostInfo>
-
 #include "link/requests.h"
 #include "publish/mqtt.h"
 
@@ -21,6 +18,12 @@ Publisher::Publisher(qm03engine::Session& session, PublisherOptions options, QOb
     connect(&ticker_, &QTimer::timeout, this, &Publisher::tick);
     connect(&session_, &qm03engine::Session::dataFrameReceived, this,
             [this] { lastFrameMs_ = session_.services().clock.milliseconds(); });
+    if (options_.signalK) {
+        const qm03engine::Services& services = session_.services();
+        signalK_ = std::make_unique<SignalKSender>(*options_.signalK, options_.signalKOptions, services.clock,
+                                                   services.calendar);
+        connect(signalK_.get(), &SignalKSender::said, this, &Publisher::signalKSaid);
+    }
 }
 
 // Only at the program's end may a link still run here: its destructor then waits for it.
@@ -34,6 +37,7 @@ void Publisher::stop() {
     if (stopping_) return;
     stopping_ = true;
     ticker_.stop();
+    if (signalK_) signalK_->stop();
     if (mqtt_) retire(std::move(mqtt_), *mqttSerial_);
     // Always later, so a caller can connect to stopped() after calling stop().
     QMetaObject::invokeMethod(this, &Publisher::reportIfStopped, Qt::QueuedConnection);
@@ -52,7 +56,9 @@ void Publisher::retire(std::unique_ptr<MqttLink> link, qm03::i64 serial) {
 }
 
 void Publisher::reportIfStopped() {
-    if (isStopped()) emit stopped();
+    if (!isStopped() || stoppedReported_) return;
+    stoppedReported_ = true;
+    emit stopped();
 }
 
 bool Publisher::isLive() const {
@@ -111,7 +117,6 @@ void Publisher::requestIdentity(const qm03::ConverterStatus& status) {
 void Publisher::tick() {
     const bool alive = isLive();
     const qm03::ConverterStatus status = session_.status();
-    const qm03::AlertState previous = tracker_.state();
     const qm03::AlertChanges changes = tracker_.update(status, alive);
     const qm03::AlertState& current = tracker_.state();
     if (alive) requestIdentity(status);
@@ -125,23 +130,7 @@ void Publisher::tick() {
         }
         if (current.link == qm03::LinkState::Live) mqtt_->publish(qm03::mqttStateMessage(options_.mqttBase, *mqttSerial_, status));
     }
-    if (options_.signalK && status.serialNumber) sendSignalK(status, previous);
-}
-
-void Publisher::sendSignalK(const qm03::ConverterStatus& status, const qm03::AlertState& previous) {
-    const auto delta = qm03::signalKDelta(*status.serialNumber, status, previous, tracker_.state(), options_.signalKOptions);
-    if (!delta) return;
-    const QByteArray datagram = QByteArray::fromStdString(*delta);
-    const QString host = QString::fromStdString(options_.signalK->host);
-    const QHostAddress address(host);
-    if (!address.isNull()) {
-        udp_.writeDatagram(datagram, address, options_.signalK->port);
-        return;
-    }
-    // A name: Qt looks it up without blocking; the delta goes once it is known.
-    QHostInfo::lookupHost(host, this, [this, datagram](const QHostInfo& info) {
-        if (!info.addresses().isEmpty()) udp_.writeDatagram(datagram, info.addresses().first(), options_.signalK->port);
-    });
+    if (signalK_) signalK_->tick(status, current);
 }
 
 }  // namespace qm03publisher

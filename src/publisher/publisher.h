@@ -5,7 +5,6 @@
 
 #include <QObject>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <memory>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "publish/endpoints.h"
 #include "publish/signalk.h"
 #include "publisher/mqtt_link.h"
+#include "publisher/signalk_sender.h"
 
 namespace qm03publisher {
 
@@ -47,6 +47,8 @@ public:
 signals:
     // A line for the user: the broker's state.
     void said(const QString& line);
+    // A line for the user about the Signal K server: where the deltas go, or why nowhere.
+    void signalKSaid(const QString& line);
     void stopped();
 
 private:
@@ -57,7 +59,6 @@ private:
     void retire(std::unique_ptr<MqttLink> link, qm03::i64 serial);
     void reportIfStopped();
     void publishConfigs();
-    void sendSignalK(const qm03::ConverterStatus& status, const qm03::AlertState& previous);
     void requestIdentity(const qm03::ConverterStatus& status);
 
     qm03engine::Session& session_;
@@ -69,11 +70,12 @@ private:
     // Links saying their goodbye; each deletes itself once it has ended.
     std::vector<MqttLink*> retiring_;
     bool stopping_ = false;
+    bool stoppedReported_ = false;
     std::optional<qm03::i64> mqttSerial_;
     std::optional<qm03::i64> configsFirmware_;
     bool configsDue_ = false;
     bool availabilityDue_ = false;
-    QUdpSocket udp_;
+    std::unique_ptr<SignalKSender> signalK_;
     bool identityTurn_ = false;
 };
 

@@ -185,10 +185,12 @@ TEST(PublishNames, EveryPublishedName) {
 | Signal K path | `electrical.chargers.<skid>out1.current` |
 | Signal K path | `electrical.chargers.<skid>out1.power` |
 | Signal K path | `electrical.chargers.<skid>out1.temperature` |
+| Signal K path | `electrical.chargers.<skid>out1.chargingMode` |
 | Signal K path | `electrical.chargers.<skid>out2.voltage` |
 | Signal K path | `electrical.chargers.<skid>out2.current` |
 | Signal K path | `electrical.chargers.<skid>out2.power` |
 | Signal K path | `electrical.chargers.<skid>out2.temperature` |
+| Signal K path | `electrical.chargers.<skid>out2.chargingMode` |
 | Signal K path | `electrical.solar.<skid>.panelVoltage` |
 | Signal K path | `electrical.batteries.<skid>out1.voltage` (with the batteries option) |
 | Signal K path | `electrical.batteries.<skid>out2.voltage` (with the batteries option) |
