@@ -45,7 +45,6 @@ class PublishEndToEnd : public QObject {
     Q_OBJECT
 private slots:
     void mqttDiscoveryStateFaultsAndComebacks();
-    void signalKDeltasAndFaultNotification();
     void homeAssistantDiscoveryUnderAChosenPrefixComesAgainOnBirth();
     void tls_data();
     void tls();
@@ -137,67 +136,6 @@ void PublishEndToEnd::mqttDiscoveryStateFaultsAndComebacks() {
 
     QCOMPARE(publish.terminate(), 0);
     QVERIFY(again.next(availability, is("offline")));
-}
-
-void PublishEndToEnd::signalKDeltasAndFaultNotification() {
-    QTemporaryDir dir;
-    QUdpSocket server;
-    QVERIFY(server.bind(QHostAddress::LocalHost, 0));
-    const QString link = dir.filePath(QStringLiteral("link"));
-    Sim sim(link);
-    Publish publish({QStringLiteral("--port"), link, QStringLiteral("--signalk-udp"),
-                     QStringLiteral("127.0.0.1:%1").arg(server.localPort())});
-    // Each delta's path-value pairs, flattened.
-    const auto next = [&server](const std::function<bool(const QJsonObject&)>& wanted) {
-        QJsonObject found;
-        (void)QTest::qWaitFor(
-            [&] {
-                while (server.hasPendingDatagrams()) {
-                    const QJsonObject delta = QJsonDocument::fromJson(server.receiveDatagram().data()).object();
-                    QJsonObject values;
-                    for (const QJsonValue update : delta[QLatin1String("updates")].toArray()) {
-                        for (const QJsonValue v : update[QLatin1String("values")].toArray()) {
-                            values[v[QLatin1String("path")].toString()] = v[QLatin1String("value")];
-                        }
-                    }
-                    if (wanted(values)) {
-                        found = values;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            deadlineMs);
-        return found;
-    };
-    const QString charger = QStringLiteral("electrical.chargers.qm030042");
-    const QString alarm = QStringLiteral("notifications.electrical.chargers.qm030042.battShorted");
-    const QJsonObject values = next([&](const QJsonObject& v) { return v.contains(charger + "out1.voltage"); });
-    const double kelvin = steady("SYS_TBoitierUS") / 10 + 273.15;
-    const QJsonObject expected{
-        {charger + "out1.voltage", steady("CHA_VChargeBatt1US") / 1000},
-        {charger + "out1.current", steady("CHA_IChargeBatt1US") / 1000},
-        {charger + "out1.power", 25.0},
-        {charger + "out1.temperature", kelvin},
-        {charger + "out2.voltage", steady("CHA_VChargeBatt2US") / 1000},
-        {charger + "out2.current", steady("CHA_IChargeBatt2US") / 1000},
-        {charger + "out2.power", 1.2},
-        {charger + "out2.temperature", kelvin},
-        {QStringLiteral("electrical.solar.qm030042.panelVoltage"), steady("SOU_VPanneauUL") / 1000},
-    };
-    for (auto it = expected.begin(); it != expected.end(); ++it) {
-        QVERIFY2(values.contains(it.key()), qPrintable(it.key()));
-        QCOMPARE(values[it.key()].toDouble(), it.value().toDouble());
-    }
-
-    sim.command("fault 3 21");
-    const QJsonObject on = next([&](const QJsonObject& v) { return v[alarm].isObject(); });
-    QCOMPARE(on[alarm].toObject(), (QJsonObject{{QStringLiteral("state"), QStringLiteral("alarm")},
-                                                {QStringLiteral("method"), QJsonArray{QStringLiteral("visual"), QStringLiteral("sound")}},
-                                                {QStringLiteral("message"), QStringLiteral("BATT SHORTED")}}));
-    sim.command("fault 3 off");
-    QVERIFY(!next([&](const QJsonObject& v) { return v.contains(alarm) && v[alarm].isNull(); }).isEmpty());
-    QCOMPARE(publish.terminate(), 0);
 }
 
 void PublishEndToEnd::homeAssistantDiscoveryUnderAChosenPrefixComesAgainOnBirth() {

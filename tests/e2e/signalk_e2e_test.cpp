@@ -1,0 +1,342 @@
+// qm03 publish's Signal K deltas over a real UDP socket, against the simulated converter:
+// the whole state at start and every 10 s, clears repeated, silence, the goodbye, and the
+// server's address when its name has both IPv4 and IPv6 ones.
+#include <QDateTime>
+#include <QFile>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkDatagram>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <functional>
+#include <optional>
+
+#include "common/clock.h"
+#include "engine/services.h"
+#include "publish_processes.h"
+#include "publisher/signalk_sender.h"
+
+using namespace publishtest;
+
+namespace {
+
+// One datagram: its single update's source, timestamp and path-value pairs.
+struct Delta {
+    QString member;  // "values" or "meta"
+    QJsonObject source;
+    QDateTime timestamp;
+    QJsonObject entries;
+    qsizetype updates = 0;
+    qsizetype at = -1;  // its place among all received
+};
+
+Delta parse(const QByteArray& datagram) {
+    const QJsonObject delta = QJsonDocument::fromJson(datagram).object();
+    const QJsonArray updates = delta[QLatin1String("updates")].toArray();
+    const QJsonObject update = updates.first().toObject();
+    Delta d;
+    d.updates = updates.size();
+    d.member = update.contains(QLatin1String("meta")) ? QStringLiteral("meta") : QStringLiteral("values");
+    d.source = update[QLatin1String("source")].toObject();
+    d.timestamp = QDateTime::fromString(update[QLatin1String("timestamp")].toString(), Qt::ISODateWithMs);
+    for (const QJsonValue v : update[d.member].toArray()) d.entries[v[QLatin1String("path")].toString()] = v[QLatin1String("value")];
+    return d;
+}
+
+// A UDP socket standing in for the Signal K server's input.
+class Receiver {
+public:
+    explicit Receiver(const QHostAddress& address, quint16 port = 0) { bound_ = socket_.bind(address, port); }
+    bool bound() const { return bound_; }
+    quint16 port() const { return socket_.localPort(); }
+    // The next delta `wanted` accepts, reading on from the last one returned.
+    std::optional<Delta> next(const std::function<bool(const Delta&)>& wanted, int deadline = deadlineMs) {
+        std::optional<Delta> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                while (socket_.hasPendingDatagrams()) {
+                    all.append(parse(socket_.receiveDatagram().data()));
+                    all.last().at = all.size() - 1;
+                    if (wanted(all.last())) {
+                        found = all.last();
+                        return true;
+                    }
+                }
+                return false;
+            },
+            deadline);
+        return found;
+    }
+    bool hasPending() const { return socket_.hasPendingDatagrams(); }
+    QList<Delta> all;  // every delta received, in order
+
+private:
+    QUdpSocket socket_;
+    bool bound_ = false;
+};
+
+const auto any = [](const Delta&) { return true; };
+
+const QString charger = QStringLiteral("electrical.chargers.qm030042");
+const QString solar = QStringLiteral("electrical.solar.qm030042.panelVoltage");
+QString notification(const char* key) {
+    return QStringLiteral("notifications.electrical.chargers.qm030042.") + QLatin1String(key);
+}
+
+QJsonObject alert(const char* state, const char* message) {
+    QJsonArray method{QStringLiteral("visual")};
+    if (QByteArray(state) == "alarm") method.append(QStringLiteral("sound"));
+    return {{QStringLiteral("state"), QLatin1String(state)},
+            {QStringLiteral("method"), method},
+            {QStringLiteral("message"), QLatin1String(message)}};
+}
+
+// The simulator's steady values; its fault byte 3 holds 5 (charge to min, no batt#1) and
+// its info byte lights "ABS volt. reached".
+QJsonObject steadyValues() {
+    return {
+        {charger + "out1.voltage", steady("CHA_VChargeBatt1US") / 1000},
+        {charger + "out1.current", steady("CHA_IChargeBatt1US") / 1000},
+        {charger + "out1.power", 25.0},
+        {charger + "out1.temperature", 298.45},
+        {charger + "out1.chargingMode", QStringLiteral("acceptance")},
+        {charger + "out2.voltage", steady("CHA_VChargeBatt2US") / 1000},
+        {charger + "out2.current", steady("CHA_IChargeBatt2US") / 1000},
+        {charger + "out2.power", 1.2},
+        {charger + "out2.temperature", 298.45},
+        {charger + "out2.chargingMode", QStringLiteral("acceptance")},
+        {solar, steady("SOU_VPanneauUL") / 1000},
+    };
+}
+
+QJsonObject nullValues() {
+    QJsonObject nulls;
+    for (const QString& path : steadyValues().keys()) nulls[path] = QJsonValue::Null;
+    return nulls;
+}
+
+const QJsonObject chargeToMin = alert("warn", "QM-03-0042: CHARGE TO MIN");
+const QJsonObject noBatt1 = alert("warn", "QM-03-0042: NO BATT#1");
+const QJsonObject battShorted = alert("alarm", "QM-03-0042: BATT SHORTED");
+
+QJsonObject merged(QJsonObject a, const QJsonObject& b) {
+    for (auto it = b.begin(); it != b.end(); ++it) a[it.key()] = it.value();
+    return a;
+}
+
+bool isOn(const Delta& d, const QString& path) { return d.entries[path].isObject(); }
+bool isCleared(const Delta& d, const QString& path) { return d.entries.contains(path) && d.entries[path].isNull(); }
+
+// A full state repeated on the same tick may add the faults known on; they must read as on.
+QJsonObject withoutRepeats(QJsonObject entries, const QList<std::pair<QString, QJsonObject>>& knownOn) {
+    for (const auto& [path, on] : knownOn) {
+        if (entries.contains(path) && entries[path] == on) entries.remove(path);
+    }
+    return entries;
+}
+
+// Arguments of qm03 publish for the simulator at `link` and a server at `address`.
+QStringList publishArgs(const QString& link, const QString& address) {
+    return {QStringLiteral("--port"), link, QStringLiteral("--signalk-udp"), address};
+}
+
+class FixedCalendar : public qm03engine::Calendar {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC); }
+    QString documentsFolder() const override { return {}; }
+};
+
+}  // namespace
+
+class SignalKEndToEnd : public QObject {
+    Q_OBJECT
+private slots:
+    void startRepeatAndClear();
+    void silentBackAndStop();
+    void ipv4ForANameOfBothFamilies();
+    void anUnresolvableNameIsSaid();
+};
+
+void SignalKEndToEnd::startRepeatAndClear() {
+    QTemporaryDir dir;
+    Receiver server(QHostAddress::LocalHost);
+    QVERIFY(server.bound());
+    const QString link = dir.filePath(QStringLiteral("link"));
+    Sim sim(link);
+    Publish publish(publishArgs(link, QStringLiteral("127.0.0.1:%1").arg(server.port())));
+
+    // The units first, so that the values after them are shown right; a fault already on is announced.
+    const std::optional<Delta> meta = server.next(any);
+    QVERIFY(meta);
+    QCOMPARE(meta->member, QStringLiteral("meta"));
+    QCOMPARE(meta->updates, 1);
+    QCOMPARE(meta->source, (QJsonObject{{QStringLiteral("label"), QStringLiteral("qm03")}, {QStringLiteral("src"), QStringLiteral("0042")}}));
+    QCOMPARE(meta->timestamp.timeSpec(), Qt::UTC);
+    QVERIFY2(qAbs(meta->timestamp.secsTo(QDateTime::currentDateTimeUtc())) < 60, qPrintable(meta->timestamp.toString()));
+    const auto units = [](const char* name) {
+        return QJsonObject{{QStringLiteral("units"), QStringLiteral("W")}, {QStringLiteral("displayName"), QLatin1String(name)}};
+    };
+    QCOMPARE(meta->entries, (QJsonObject{{charger + "out1.power", units("QM-03-0042 output 1 power")},
+                                         {charger + "out2.power", units("QM-03-0042 output 2 power")}}));
+    const std::optional<Delta> start = server.next(any);
+    QVERIFY(start);
+    QCOMPARE(start->member, QStringLiteral("values"));
+    QCOMPARE(start->source, meta->source);
+    QCOMPARE(start->timestamp, meta->timestamp);
+    QCOMPARE(start->entries, merged(steadyValues(), {{notification("chargeToMin"), chargeToMin},
+                                                     {notification("noBatt1"), noBatt1},
+                                                     {notification("silent"), QJsonValue::Null}}));
+
+    // An alarm comes and goes; its clear goes with every delta for the next 10 s, across
+    // the repeat of the whole state.
+    const QString alarm = notification("battShorted");
+    sim.command("fault 3 21");
+    const std::optional<Delta> on = server.next([&](const Delta& d) { return isOn(d, alarm); });
+    QVERIFY(on);
+    QCOMPARE(on->entries[alarm].toObject(), battShorted);
+    sim.command("fault 3 off");
+    const std::optional<Delta> off = server.next([&](const Delta& d) { return isCleared(d, alarm); });
+    QVERIFY(off);
+    const std::optional<Delta> over =
+        server.next([&](const Delta& d) { return d.member == QLatin1String("values") && !d.entries.contains(alarm); });
+    QVERIFY(over);
+    const Delta& lastClear = server.all[over->at - 1];
+    QVERIFY2(off->timestamp.msecsTo(lastClear.timestamp) >= 9000, qPrintable(lastClear.timestamp.toString(Qt::ISODateWithMs)));
+    QVERIFY(off->timestamp.msecsTo(over->timestamp) > 10000);
+    for (qsizetype i = off->at; i < over->at; ++i) {
+        const Delta& d = server.all[i];
+        QVERIFY2(d.member == QLatin1String("meta") || isCleared(d, alarm), qPrintable(d.timestamp.toString(Qt::ISODateWithMs)));
+    }
+
+    // The repeat: units and faults again, 10 s on, with nothing changed in between.
+    qsizetype repeatAt = -1;
+    for (qsizetype i = 1; i < server.all.size() && repeatAt < 0; ++i) {
+        if (server.all[i].member == QLatin1String("meta")) repeatAt = i;
+    }
+    QVERIFY(repeatAt > 1 && repeatAt + 1 < server.all.size());
+    QCOMPARE(server.all[repeatAt].entries, meta->entries);
+    QVERIFY(start->timestamp.msecsTo(server.all[repeatAt].timestamp) >= 10000);
+    const Delta& repeat = server.all[repeatAt + 1];
+    QCOMPARE(repeat.timestamp, server.all[repeatAt].timestamp);
+    QCOMPARE(repeat.entries[notification("chargeToMin")].toObject(), chargeToMin);
+    QCOMPARE(repeat.entries[notification("noBatt1")].toObject(), noBatt1);
+    for (qsizetype i = 2; i < repeatAt; ++i) QVERIFY(!server.all[i].entries.contains(notification("chargeToMin")));
+    QCOMPARE(publish.terminate(), 0);
+}
+
+void SignalKEndToEnd::silentBackAndStop() {
+    QTemporaryDir dir;
+    Receiver server(QHostAddress::LocalHost);
+    QVERIFY(server.bound());
+    const QString link = dir.filePath(QStringLiteral("link"));
+    Sim sim(link);
+    Publish publish(publishArgs(link, QStringLiteral("127.0.0.1:%1").arg(server.port())));
+    QVERIFY(server.next([](const Delta& d) { return d.entries.contains(charger + "out1.voltage"); }));
+    const QList<std::pair<QString, QJsonObject>> knownOn = {{notification("chargeToMin"), chargeToMin},
+                                                          {notification("noBatt1"), noBatt1}};
+
+    // Silent: the values withdrawn once, "silent" on, the faults not cleared as they are unknown.
+    sim.command("silent");
+    const QString silent = notification("silent");
+    const std::optional<Delta> fell = server.next([&](const Delta& d) { return isOn(d, silent); });
+    QVERIFY(fell);
+    QCOMPARE(withoutRepeats(fell->entries, knownOn),
+             merged(nullValues(), {{silent, alert("warn", "QM-03-0042: NO DATA")}}));
+
+    // While silent the faults change: no batt#1 goes, batt shorted comes.
+    sim.command("fault 3 17");
+    sim.command("talk");
+    const std::optional<Delta> back = server.next([&](const Delta& d) { return isCleared(d, silent); });
+    QVERIFY(back);
+    for (qsizetype i = fell->at + 1; i < back->at; ++i) {
+        if (server.all[i].member == QLatin1String("meta")) continue;
+        QCOMPARE(withoutRepeats(server.all[i].entries, knownOn), (QJsonObject{{silent, alert("warn", "QM-03-0042: NO DATA")}}));
+    }
+    // Compared with the last known: only what changed, besides the values.
+    QCOMPARE(withoutRepeats(back->entries, {{notification("chargeToMin"), chargeToMin}}),
+             merged(steadyValues(), {{silent, QJsonValue::Null},
+                                     {notification("noBatt1"), QJsonValue::Null},
+                                     {notification("battShorted"), battShorted}}));
+
+    // Stopped: silent for good, every fault known on cleared, no values.
+    QCOMPARE(publish.terminate(), 0);
+    const std::optional<Delta> goodbye = server.next([&](const Delta& d) {
+        return isOn(d, silent) && d.entries[silent][QLatin1String("message")].toString().contains(QLatin1String("stopped"));
+    });
+    QVERIFY(goodbye);
+    QCOMPARE(goodbye->entries, merged(nullValues(), {{silent, alert("warn", "QM-03-0042: NO DATA, publishing stopped")},
+                                                    {notification("chargeToMin"), QJsonValue::Null},
+                                                    {notification("battShorted"), QJsonValue::Null}}));
+    QVERIFY(!server.next(any, 500));
+}
+
+void SignalKEndToEnd::ipv4ForANameOfBothFamilies() {
+    // The name in a hosts file of the test's own, seen by qm03 alone in a mount namespace.
+    QTemporaryDir dir;
+    const QString hosts = dir.filePath(QStringLiteral("hosts"));
+    QFile file(hosts);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("::1 qm03-signalk\n127.0.0.1 qm03-signalk\n127.0.0.1 localhost\n");
+    file.close();
+    const auto inNamespace = [&hosts](const QString& command) {
+        return QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("mount --bind '%1' /etc/hosts && exec %2").arg(hosts, command)};
+    };
+    QProcess lookup;
+    lookup.start(QStringLiteral("unshare"), inNamespace(QStringLiteral("getent ahostsv6 qm03-signalk; getent ahosts qm03-signalk")));
+    if (!lookup.waitForFinished(10000) || lookup.exitCode() != 0) {
+        QSKIP("unshare -m with a bind mount needs root: the choice of IPv4 goes untested");
+    }
+    const QByteArray resolved = lookup.readAllStandardOutput();
+    QVERIFY2(resolved.startsWith("::1"), resolved.constData());
+
+    Receiver v4(QHostAddress::LocalHost);
+    QVERIFY(v4.bound());
+    Receiver v6(QHostAddress::LocalHostIPv6, v4.port());
+    QVERIFY(v6.bound());
+    const QString link = dir.filePath(QStringLiteral("link"));
+    Sim sim(link);
+    QProcess publish;
+    const QStringList args = publishArgs(link, QStringLiteral("qm03-signalk:%1").arg(v4.port()));
+    publish.start(QStringLiteral("unshare"), inNamespace(QStringLiteral(QM03_CLI_PATH " publish ") + args.join(u' ')));
+    QVERIFY(v4.next([](const Delta& d) { return d.member == QLatin1String("values"); }));
+    QVERIFY(v4.next(any));
+    QVERIFY(!v6.hasPending());
+    ::kill(static_cast<pid_t>(publish.processId()), SIGTERM);
+    QVERIFY(publish.waitForFinished(deadlineMs));
+    QCOMPARE(publish.exitCode(), 0);
+    QVERIFY(!v6.next(any, 500));
+}
+
+void SignalKEndToEnd::anUnresolvableNameIsSaid() {
+    qm03::ManualClock clock;
+    const FixedCalendar calendar;
+    qm03publisher::SignalKSender nowhere({"qm03-nowhere.invalid", 9}, {}, clock, calendar);
+    QSignalSpy said(&nowhere, &qm03publisher::SignalKSender::said);
+    QVERIFY(said.wait(deadlineMs));
+    const QString line = said.first().first().toString();
+    QVERIFY2(line.startsWith(QLatin1String("Signal K: qm03-nowhere.invalid does not resolve (")), qPrintable(line));
+    QVERIFY2(line.endsWith(QLatin1String("); nothing is sent, looking again in a minute")), qPrintable(line));
+
+    // An address is used as it is, and nothing needs saying.
+    Receiver server(QHostAddress::LocalHost);
+    QVERIFY(server.bound());
+    qm03publisher::SignalKSender literal({"127.0.0.1", server.port()}, {}, clock, calendar);
+    QSignalSpy quiet(&literal, &qm03publisher::SignalKSender::said);
+    qm03::ConverterStatus status;
+    status.serialNumber = 42;
+    literal.tick(status, {qm03::LinkState::Live, {}});
+    const std::optional<Delta> meta = server.next(any);
+    QVERIFY(meta);
+    QCOMPARE(meta->timestamp, calendar.now());
+    QVERIFY(quiet.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(SignalKEndToEnd)
+#include "signalk_e2e_test.moc"
