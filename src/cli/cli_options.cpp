@@ -167,7 +167,7 @@ public:
         CLI::App* publish = leaf(app_, "publish", Command::Publish,
                                  "Publish the live values and faults to MQTT (with Home Assistant discovery) and "
                                  "Signal K until stopped; read-only",
-                                 "qm03 publish --port /dev/ttyUSB0 --mqtt localhost --signalk-udp localhost:4123");
+                                 "qm03 publish --port /dev/ttyUSB0 --mqtt localhost --signalk-udp 127.0.0.1:4123");
         addConverterOptions(publish);
         publish->add_option("--mqtt", raw_.mqtt, "The MQTT broker, port 1883 (8883 with TLS) unless given")
             ->type_name("HOST[:PORT]");
@@ -631,7 +631,7 @@ Examples:
   qm03 settings apply --port /dev/ttyUSB0 boat.txt --dry-run
   qm03 flash --port /dev/ttyUSB0 qm03-v1.24.hex
   qm03 record --port /dev/ttyUSB0 --out /var/log/qm03 --duration 3600
-  qm03 publish --port /dev/ttyUSB0 --mqtt localhost --signalk-udp localhost:4123
+  qm03 publish --port /dev/ttyUSB0 --mqtt localhost --signalk-udp 127.0.0.1:4123
 )";
 }
 
