@@ -332,8 +332,13 @@ void ConverterJob::publish() {
     if (options_.out) record();
     qm03publisher::PublisherOptions publishing;
     if (options_.mqtt) {
-        publishing.mqtt = qm03publisher::MqttOptions{options_.mqtt->host, options_.mqtt->port, options_.mqttUser,
-                                                     mqttPassword_, options_.mqttTls, options_.mqttTlsCa};
+        publishing.mqtt = qm03publisher::MqttOptions{.host = options_.mqtt->host,
+                                                     .port = options_.mqtt->port,
+                                                     .user = options_.mqttUser,
+                                                     .password = mqttPassword_,
+                                                     .tls = options_.mqttTls,
+                                                     .caFile = options_.mqttTlsCa,
+                                                     .subscriptions = {}};
     }
     publishing.mqttBase = options_.mqttBase;
     publishing.discoveryPrefix = options_.discoveryPrefix;
@@ -342,6 +347,8 @@ void ConverterJob::publish() {
     publisher_ = std::make_unique<qm03publisher::Publisher>(*session_, std::move(publishing));
     connect(publisher_.get(), &qm03publisher::Publisher::said, this,
             [this](const QString& line) { say(QStringLiteral("qm03: MQTT: ") + line); });
+    connect(publisher_.get(), &qm03publisher::Publisher::signalKSaid, this,
+            [this](const QString& line) { say(QStringLiteral("qm03: Signal K: ") + line); });
     publisher_->start();
 }
 

@@ -1,18 +1,16 @@
-// qm03 publish against a real mosquitto broker, a real UDP socket and the simulated
-// converter: discovery, state, faults, a converter and a broker that go and come back,
-// and the command lines it refuses or survives.
+// qm03 publish against a real mosquitto broker and the simulated converter: discovery,
+// state, faults, a converter and a broker that go and come back, TLS that is refused or
+// cannot be set up, and the command lines it refuses or survives.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkDatagram>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 #include <QtTest>
 
 #include <functional>
