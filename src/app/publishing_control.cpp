@@ -80,8 +80,7 @@ void PublishingControl::restart() {
     }
     publisher_ = std::make_unique<qm03publisher::Publisher>(session_, settings_.options(password_));
     connect(publisher_.get(), &qm03publisher::Publisher::said, this, &PublishingControl::setStatus);
-    connect(publisher_.get(), &qm03publisher::Publisher::signalKSaid, this,
-            [this](const QString& line) { setStatus(QStringLiteral("Signal K: ") + line); });
+    connect(publisher_.get(), &qm03publisher::Publisher::signalKSaid, this, &PublishingControl::setStatus);
     publisher_->start();
     // MQTT starts once the converter's serial number is known: it names the topics.
     setStatus(settings_.mqttOn ? QStringLiteral("waiting for the converter's serial number")

@@ -348,7 +348,7 @@ void ConverterJob::publish() {
     connect(publisher_.get(), &qm03publisher::Publisher::said, this,
             [this](const QString& line) { say(QStringLiteral("qm03: MQTT: ") + line); });
     connect(publisher_.get(), &qm03publisher::Publisher::signalKSaid, this,
-            [this](const QString& line) { say(QStringLiteral("qm03: Signal K: ") + line); });
+            [this](const QString& line) { say(QStringLiteral("qm03: ") + line); });
     publisher_->start();
 }
 

@@ -286,6 +286,9 @@ void PublishEndToEnd::badInput_data() {
     QTest::newRow("broker that closes every connection")
         << QStringList{"--port", link, "--mqtt", "127.0.0.1:%SLAM%", "--record", "%LOG%"} << -1
         << "qm03: MQTT: the broker closed the connection before accepting it, retrying in 1 s";
+    QTest::newRow("Signal K name that does not resolve")
+        << QStringList{"--port", link, "--signalk-udp", "no-such-server.invalid:4123", "--record", "%LOG%"} << -1
+        << "qm03: Signal K: no-such-server.invalid does not resolve";
     QTest::newRow("host with spaces") << QStringList{"--port", link, "--mqtt", "boat server"} << 2
                                       << "qm03: publish: --mqtt \"boat server\": the host holds a space";
 }
