@@ -4,7 +4,9 @@
 
 #include <QSocketNotifier>
 
+#include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,10 +157,22 @@ mosquitto* newClient(MqttLink::Shared& s, QString& tlsProblem) {
     return client;
 }
 
+// OpenSSL's reason, in words that say what to do.
 QString tlsFailure(const MqttLink::Shared& s) {
-    const QString why = s.tlsError.isEmpty() ? QStringLiteral("the handshake failed") : s.tlsError;
-    return QStringLiteral("TLS refused (%1): check the CA file and that the broker's certificate names %2")
-        .arg(why, QString::fromStdString(s.options.host));
+    const QString& why = s.tlsError;
+    if (why.contains(QLatin1String("certificate verify failed"))) {
+        return QStringLiteral("TLS refused (certificate verify failed): check the CA file and that the broker's "
+                              "certificate names %1")
+            .arg(QString::fromStdString(s.options.host));
+    }
+    if (why.contains(QLatin1String("unexpected eof"))) {
+        return QStringLiteral("the broker closed the connection before accepting it");
+    }
+    if (why.contains(QLatin1String("wrong version number"))) {
+        return QStringLiteral("TLS handshake failed (wrong version number): is port %1 the broker's TLS port?")
+            .arg(s.options.port);
+    }
+    return QStringLiteral("TLS handshake failed (%1)").arg(why.isEmpty() ? QStringLiteral("no reason given") : why);
 }
 
 QString connectFailure(const MqttLink::Shared& s, int result, int savedErrno) {
@@ -188,6 +202,18 @@ QString loopFailure(const MqttLink::Shared& s, int result, int savedErrno, bool 
         return QStringLiteral("broker unreachable (%1)").arg(QString::fromUtf8(std::strerror(savedErrno)).toLower());
     }
     return QStringLiteral("the broker closed the connection before accepting it");
+}
+
+// While the broker has not accepted yet: an end of the connection, which libmosquitto does
+// not notice during a TLS handshake (it would spin on the readable socket until the attempt
+// gives up).
+bool closedBeforeAccepting(mosquitto* client) {
+    const int fd = mosquitto_socket(client);
+    pollfd readable{fd, POLLIN, 0};
+    if (fd < 0 || ::poll(&readable, 1, 0) <= 0) return false;
+    char byte = 0;
+    const ssize_t peeked = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 void sendOutbox(MqttLink::Shared& s, mosquitto* client) {
@@ -240,22 +266,31 @@ void run(MqttLink::Shared& s) {
             } else {
                 const auto giveUp = Steady::now() + std::chrono::seconds(MqttLink::attemptSeconds);
                 bool timedOut = false;
+                bool endedUnseen = false;
                 while (!s.stopping()) {
+                    if (!wasUp && Steady::now() > giveUp) {
+                        timedOut = true;
+                        break;
+                    }
                     sendOutbox(s, client);
                     errno = 0;
                     result = mosquitto_loop(client, loopTimeoutMs, 1);
                     savedErrno = errno;
                     if (result != MOSQ_ERR_SUCCESS || s.refusal != 0) break;
                     if (s.up) wasUp = true;
-                    if (!wasUp && Steady::now() > giveUp) {
-                        timedOut = true;
+                    if (s.options.tls && !s.up && closedBeforeAccepting(client)) {
+                        // The handshake's write took the kernel's reason, if there was one.
+                        result = MOSQ_ERR_CONN_LOST;
+                        savedErrno = 0;
+                        endedUnseen = s.tlsError.isEmpty();
                         break;
                     }
                 }
                 if (s.stopping()) {
                     if (s.up && !s.endingAbruptly()) sayGoodbye(s, client);
                 } else {
-                    line = loopFailure(s, result, savedErrno, wasUp, timedOut);
+                    line = endedUnseen ? QStringLiteral("broker unreachable (the connection was refused or closed at once)")
+                                       : loopFailure(s, result, savedErrno, wasUp, timedOut);
                 }
             }
         }

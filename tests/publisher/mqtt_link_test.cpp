@@ -100,6 +100,7 @@ private slots:
     void stopsRightAfterTheBrokerClosedTheConnection();
     void startsAndStopsAgainAndAgainAgainstARealBroker();
     void aLinkDestroyedWhileRunningEndsItsThread();
+    void aRefusedOrClosedConnectionIsToldAtOnceWithOrWithoutTls();
     void destroyedWithoutAStopTheWillGoesAfterAStopTheGoodbye();
 
 private:
@@ -201,6 +202,34 @@ void MqttLinkTest::destroyedWithoutAStopTheWillGoesAfterAStopTheGoodbye() {
     link.reset();
     QVERIFY(availability("offline"));
     QCOMPARE(threadCount(), baseline_);
+}
+
+// Well before the attempt's own time limit: libmosquitto alone would wait for it with TLS.
+void MqttLinkTest::aRefusedOrClosedConnectionIsToldAtOnceWithOrWithoutTls() {
+    SlammingBroker slamming;
+    const quint16 nobody = publishtest::freePort();
+    struct Case {
+        quint16 port;
+        bool tls;
+        QString line;
+    };
+    const Case cases[] = {
+        {nobody, false, QStringLiteral("broker unreachable (connection refused), retrying in 1 s")},
+        // The TLS handshake's first write takes the kernel's reason with it.
+        {nobody, true, QStringLiteral("broker unreachable (the connection was refused or closed at once), retrying in 1 s")},
+        {slamming.serverPort(), false, QStringLiteral("the broker closed the connection before accepting it, retrying in 1 s")},
+        {slamming.serverPort(), true, QStringLiteral("the broker closed the connection before accepting it, retrying in 1 s")},
+    };
+    for (const Case& c : cases) {
+        MqttOptions options = at(c.port);
+        options.tls = c.tls;  // checked against the system's certificates
+        MqttLink link(options, will);
+        QSignalSpy lost(&link, &MqttLink::disconnected);
+        link.start();
+        QVERIFY2(lost.wait(MqttLink::attemptSeconds * 1000 / 4), qPrintable(c.line));
+        QCOMPARE(lost.first().first().toString(), c.line);
+        QVERIFY(stopAndWait(link));
+    }
 }
 
 QTEST_GUILESS_MAIN(MqttLinkTest)
