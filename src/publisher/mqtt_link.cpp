@@ -130,7 +130,8 @@ void onLog(mosquitto*, void* data, int, const char* line) {
     }
 }
 
-// A client set up as the options say, or why TLS cannot be: then nothing may be sent.
+// A client set up as the options say; `tlsProblem` says why TLS cannot be, and then
+// nothing may be sent.
 mosquitto* newClient(MqttLink::Shared& s, QString& tlsProblem) {
     mosquitto* client = mosquitto_new(nullptr, true, &s);
     if (!client) return nullptr;
@@ -243,56 +244,50 @@ void sayGoodbye(MqttLink::Shared& s, mosquitto* client) {
     }
 }
 
+// One connection with `client`, from the name lookup until it ends; why it ended, or
+// nothing when it was stopped. `wasUp`: the broker accepted it.
+QString connectOnce(MqttLink::Shared& s, mosquitto* client, bool& wasUp) {
+    // The name lookup blocks here; the connection itself does not.
+    int result = mosquitto_connect_async(client, s.options.host.c_str(), s.options.port, keepAliveSeconds);
+    int savedErrno = errno;
+    if (result != MOSQ_ERR_SUCCESS) return connectFailure(s, result, savedErrno);
+    const auto giveUp = Steady::now() + std::chrono::seconds(MqttLink::attemptSeconds);
+    bool timedOut = false;
+    while (!s.stopping()) {
+        if (!wasUp && Steady::now() > giveUp) {
+            timedOut = true;
+            break;
+        }
+        sendOutbox(s, client);
+        errno = 0;
+        result = mosquitto_loop(client, loopTimeoutMs, 1);
+        savedErrno = errno;
+        if (result != MOSQ_ERR_SUCCESS || s.refusal != 0) break;
+        if (s.up) wasUp = true;
+        if (s.options.tls && !s.up && closedBeforeAccepting(client)) {
+            // The handshake's write took the kernel's reason, if there was one.
+            if (s.tlsError.isEmpty()) return QStringLiteral("broker unreachable (the connection was refused or closed at once)");
+            return tlsFailure(s);
+        }
+    }
+    if (!s.stopping()) return loopFailure(s, result, savedErrno, wasUp, timedOut);
+    if (s.up && !s.endingAbruptly()) sayGoodbye(s, client);
+    return {};
+}
+
 void run(MqttLink::Shared& s) {
     int delay = 1;
     while (!s.stopping()) {
         s.up = false;
         s.refusal = 0;
         s.tlsError.clear();
-        QString line;
         bool wasUp = false;
-        QString tlsProblem;
-        mosquitto* client = newClient(s, tlsProblem);
+        QString line;
+        mosquitto* client = newClient(s, line);
         if (!client) {
             line = QStringLiteral("the MQTT client could not be made (out of memory)");
-        } else if (!tlsProblem.isEmpty()) {
-            line = tlsProblem;
-        } else {
-            // The name lookup blocks here; the connection itself does not.
-            int result = mosquitto_connect_async(client, s.options.host.c_str(), s.options.port, keepAliveSeconds);
-            int savedErrno = errno;
-            if (result != MOSQ_ERR_SUCCESS) {
-                line = connectFailure(s, result, savedErrno);
-            } else {
-                const auto giveUp = Steady::now() + std::chrono::seconds(MqttLink::attemptSeconds);
-                bool timedOut = false;
-                bool endedUnseen = false;
-                while (!s.stopping()) {
-                    if (!wasUp && Steady::now() > giveUp) {
-                        timedOut = true;
-                        break;
-                    }
-                    sendOutbox(s, client);
-                    errno = 0;
-                    result = mosquitto_loop(client, loopTimeoutMs, 1);
-                    savedErrno = errno;
-                    if (result != MOSQ_ERR_SUCCESS || s.refusal != 0) break;
-                    if (s.up) wasUp = true;
-                    if (s.options.tls && !s.up && closedBeforeAccepting(client)) {
-                        // The handshake's write took the kernel's reason, if there was one.
-                        result = MOSQ_ERR_CONN_LOST;
-                        savedErrno = 0;
-                        endedUnseen = s.tlsError.isEmpty();
-                        break;
-                    }
-                }
-                if (s.stopping()) {
-                    if (s.up && !s.endingAbruptly()) sayGoodbye(s, client);
-                } else {
-                    line = endedUnseen ? QStringLiteral("broker unreachable (the connection was refused or closed at once)")
-                                       : loopFailure(s, result, savedErrno, wasUp, timedOut);
-                }
-            }
+        } else if (line.isEmpty()) {  // else TLS cannot be set up, and nothing may be sent
+            line = connectOnce(s, client, wasUp);
         }
         // Destroyed without a DISCONNECT unless one was said: the broker then sends the will.
         if (client) mosquitto_destroy(client);
