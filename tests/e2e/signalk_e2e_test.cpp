@@ -146,6 +146,15 @@ QStringList publishArgs(const QString& link, const QString& address) {
     return {QStringLiteral("--port"), link, QStringLiteral("--signalk-udp"), address};
 }
 
+// The simulated converter published by qm03 to a UDP socket of the test's on 127.0.0.1.
+struct LocalRun {
+    QTemporaryDir dir;
+    Receiver server{QHostAddress::LocalHost};
+    QString link = dir.filePath(QStringLiteral("link"));
+    Sim sim{link};
+    Publish publish{publishArgs(link, QStringLiteral("127.0.0.1:%1").arg(server.port()))};
+};
+
 class FixedCalendar : public qm03engine::Calendar {
 public:
     QDateTime now() const override { return QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC); }
@@ -164,12 +173,11 @@ private slots:
 };
 
 void SignalKEndToEnd::startRepeatAndClear() {
-    QTemporaryDir dir;
-    Receiver server(QHostAddress::LocalHost);
-    QVERIFY(server.bound());
-    const QString link = dir.filePath(QStringLiteral("link"));
-    Sim sim(link);
-    Publish publish(publishArgs(link, QStringLiteral("127.0.0.1:%1").arg(server.port())));
+    LocalRun run;
+    QVERIFY(run.server.bound());
+    Receiver& server = run.server;
+    Sim& sim = run.sim;
+    Publish& publish = run.publish;
 
     // The units first, so that the values after them are shown right; a fault already on is announced.
     const std::optional<Delta> meta = server.next(any);
@@ -231,12 +239,11 @@ void SignalKEndToEnd::startRepeatAndClear() {
 }
 
 void SignalKEndToEnd::silentBackAndStop() {
-    QTemporaryDir dir;
-    Receiver server(QHostAddress::LocalHost);
-    QVERIFY(server.bound());
-    const QString link = dir.filePath(QStringLiteral("link"));
-    Sim sim(link);
-    Publish publish(publishArgs(link, QStringLiteral("127.0.0.1:%1").arg(server.port())));
+    LocalRun run;
+    QVERIFY(run.server.bound());
+    Receiver& server = run.server;
+    Sim& sim = run.sim;
+    Publish& publish = run.publish;
     QVERIFY(server.next([](const Delta& d) { return d.entries.contains(charger + "out1.voltage"); }));
     const QList<std::pair<QString, QJsonObject>> knownOn = {{notification("chargeToMin"), chargeToMin},
                                                           {notification("noBatt1"), noBatt1}};
