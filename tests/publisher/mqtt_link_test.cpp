@@ -150,11 +150,15 @@ void MqttLinkTest::startsAndStopsAgainAndAgainAgainstARealBroker() {
         QVERIFY(link.isConnected());
         const qm03::MqttMessage state{"qm03/qm03_0042/state", QStringLiteral("round %1").arg(round).toStdString()};
         QVERIFY(link.publish(state));
-        // Half the time the stop comes before the message has gone out: it still goes first.
-        if (round % 2 == 0) QTest::qWait(20);
+        const auto delivered = [&] {
+            return watcher.next("qm03/qm03_0042/state", [&](const QByteArray& p) { return p == state.payload.c_str(); });
+        };
+        // Half the time the message has gone out before the stop, so the two threads meet
+        // only in the mailbox; half the time the stop comes first, and the message still goes.
+        if (round % 2 == 0) QVERIFY(delivered());
         QVERIFY2(stopAndWait(link, goodbye), qPrintable(QStringLiteral("round %1").arg(round)));
         QVERIFY(!link.publish(state));
-        QVERIFY(watcher.next("qm03/qm03_0042/state", [&](const QByteArray& p) { return p == state.payload.c_str(); }));
+        if (round % 2 == 1) QVERIFY(delivered());
     }
     // Each goodbye was "offline" and a clean DISCONNECT: the will was never needed.
     QVERIFY(watcher.next("qm03/qm03_0042/availability", [](const QByteArray& p) { return p == "offline"; }));
