@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "publisher/mqtt_link.h"
+#include "network_link/mqtt_link.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "common/clock.h"
 #include "engine/session.h"
-#include "publish/alerts.h"
+#include "payloads/alerts.h"
 
 namespace qm03app {
 

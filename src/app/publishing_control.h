@@ -12,7 +12,7 @@
 
 #include "app/publishing_settings.h"
 #include "engine/session.h"
-#include "publisher/publisher.h"
+#include "network_link/publisher.h"
 
 namespace qm03app {
 

@@ -5,8 +5,8 @@
 
 #include <variant>
 
-#include "publish/endpoints.h"
-#include "publish/mqtt.h"
+#include "payloads/endpoints.h"
+#include "payloads/mqtt.h"
 
 namespace qm03app {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "publisher/publisher.h"
+#include "network_link/publisher.h"
 
 class QSettings;
 

@@ -12,7 +12,7 @@
 
 #include "common/text.h"
 #include "firmware/hex_file.h"
-#include "publish/mqtt.h"
+#include "payloads/mqtt.h"
 #include "settings/settings_values.h"
 
 namespace qm03cli {

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "publish/endpoints.h"
+#include "payloads/endpoints.h"
 #include "settings/catalogue.h"
 #include "settings/settings_file.h"
 

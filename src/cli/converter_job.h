@@ -19,7 +19,7 @@
 #include "engine/session.h"
 #include "engine/settings_editor.h"
 #include "engine/settings_storage.h"
-#include "publisher/publisher.h"
+#include "network_link/publisher.h"
 
 namespace qm03cli {
 

@@ -20,7 +20,7 @@
 #include "common/clock.h"
 #include "engine/services.h"
 #include "publish_processes.h"
-#include "publisher/signalk_sender.h"
+#include "network_link/signalk_sender.h"
 
 using namespace publishtest;
 

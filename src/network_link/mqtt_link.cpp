@@ -1,4 +1,4 @@
-#include "publisher/mqtt_link.h"
+#include "network_link/mqtt_link.h"
 
 #include <mosquitto.h>
 

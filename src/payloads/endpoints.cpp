@@ -1,4 +1,4 @@
-#include "publish/endpoints.h"
+#include "payloads/endpoints.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "publish/signalk_schedule.h"
+#include "payloads/signalk_schedule.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "publish/names.h"
+#include "payloads/names.h"
 
 namespace qm03 {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/converter_status.h"
-#include "publish/alerts.h"
+#include "payloads/alerts.h"
 
 namespace qm03 {
 

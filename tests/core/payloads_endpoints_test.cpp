@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "publish/endpoints.h"
+#include "payloads/endpoints.h"
 
 namespace qm03 {
 

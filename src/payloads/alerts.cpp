@@ -1,4 +1,4 @@
-#include "publish/alerts.h"
+#include "payloads/alerts.h"
 
 #include <algorithm>
 #include <iterator>

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "publish/mqtt.h"
+#include "payloads/mqtt.h"
 
 class QSocketNotifier;
 

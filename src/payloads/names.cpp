@@ -1,4 +1,4 @@
-#include "publish/names.h"
+#include "payloads/names.h"
 
 #include <cctype>
 #include <string_view>

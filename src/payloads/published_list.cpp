@@ -1,12 +1,12 @@
-#include "publish/published_list.h"
+#include "payloads/published_list.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "display/indicators.h"
-#include "publish/mqtt.h"
-#include "publish/names.h"
-#include "publish/signalk.h"
+#include "payloads/mqtt.h"
+#include "payloads/names.h"
+#include "payloads/signalk.h"
 
 namespace qm03 {
 

@@ -1,7 +1,7 @@
-#include "publisher/publisher.h"
+#include "network_link/publisher.h"
 
 #include "link/requests.h"
-#include "publish/mqtt.h"
+#include "payloads/mqtt.h"
 
 namespace qm03publisher {
 

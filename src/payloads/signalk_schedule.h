@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "display/converter_status.h"
-#include "publish/alerts.h"
-#include "publish/signalk.h"
+#include "payloads/alerts.h"
+#include "payloads/signalk.h"
 
 namespace qm03 {
 

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "mqtt_broker.h"
-#include "publisher/mqtt_link.h"
+#include "network_link/mqtt_link.h"
 
 using qm03publisher::MqttLink;
 using qm03publisher::MqttOptions;

@@ -6,7 +6,7 @@
 
 #include "display/converter_status.h"
 #include "link/requests.h"
-#include "publish/alerts.h"
+#include "payloads/alerts.h"
 
 namespace qm03 {
 

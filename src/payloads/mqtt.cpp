@@ -1,11 +1,11 @@
-#include "publish/mqtt.h"
+#include "payloads/mqtt.h"
 
 #include <string>
 
 #include "display/indicators.h"
 #include "common/json_text.h"
 #include "common/version.h"
-#include "publish/names.h"
+#include "payloads/names.h"
 
 namespace qm03 {
 

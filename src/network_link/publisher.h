@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "engine/session.h"
-#include "publish/alerts.h"
-#include "publish/endpoints.h"
-#include "publish/signalk.h"
-#include "publisher/mqtt_link.h"
-#include "publisher/signalk_sender.h"
+#include "payloads/alerts.h"
+#include "payloads/endpoints.h"
+#include "payloads/signalk.h"
+#include "network_link/mqtt_link.h"
+#include "network_link/signalk_sender.h"
 
 namespace qm03publisher {
 

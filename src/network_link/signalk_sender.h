@@ -17,9 +17,9 @@
 
 #include "common/clock.h"
 #include "engine/services.h"
-#include "publish/alerts.h"
-#include "publish/endpoints.h"
-#include "publish/signalk_schedule.h"
+#include "payloads/alerts.h"
+#include "payloads/endpoints.h"
+#include "payloads/signalk_schedule.h"
 
 namespace qm03publisher {
 

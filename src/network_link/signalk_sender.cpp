@@ -1,4 +1,4 @@
-#include "publisher/signalk_sender.h"
+#include "network_link/signalk_sender.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "publish/signalk.h"
+#include "payloads/signalk.h"
 
 #include <algorithm>
 #include <cctype>
 
 #include "common/json_text.h"
-#include "publish/names.h"
+#include "payloads/names.h"
 
 namespace qm03 {
 

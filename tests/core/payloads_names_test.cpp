@@ -10,8 +10,8 @@
 #include "display/converter_status.h"
 #include "display/indicators.h"
 #include "link/requests.h"
-#include "publish/names.h"
-#include "publish/published_list.h"
+#include "payloads/names.h"
+#include "payloads/published_list.h"
 
 namespace qm03 {
 namespace {

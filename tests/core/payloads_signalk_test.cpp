@@ -8,8 +8,8 @@
 
 #include "common/clock.h"
 #include "display/converter_status.h"
-#include "publish/signalk.h"
-#include "publish/signalk_schedule.h"
+#include "payloads/signalk.h"
+#include "payloads/signalk_schedule.h"
 
 namespace qm03 {
 namespace {

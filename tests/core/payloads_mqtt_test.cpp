@@ -6,7 +6,7 @@
 
 #include "common/version.h"
 #include "display/converter_status.h"
-#include "publish/mqtt.h"
+#include "payloads/mqtt.h"
 
 namespace qm03 {
 
