@@ -21,13 +21,12 @@ QString unitName(const qm03::ConverterStatus& status) {
 
 }  // namespace
 
-FaultAlerts::FaultAlerts(qm03engine::Session& session, qm03::Clock& clock, QDBusConnection bus, QObject* parent)
-    : QObject(parent), session_(session), clock_(clock), bus_(std::move(bus)) {
+FaultAlerts::FaultAlerts(qm03engine::Session& session, QDBusConnection bus, QObject* parent)
+    : QObject(parent), session_(session), bus_(std::move(bus)) {
     ticker_.setObjectName(QStringLiteral("alertTimer"));
     ticker_.setParent(this);
     ticker_.setInterval(tickMs);
     connect(&ticker_, &QTimer::timeout, this, &FaultAlerts::tick);
-    connect(&session_, &qm03engine::Session::dataFrameReceived, this, [this] { lastFrameMs_ = clock_.milliseconds(); });
     connect(&session_, &qm03engine::Session::stateChanged, this, [this](qm03engine::ConnectionState state) {
         if (state == qm03engine::ConnectionState::Connected) {
             if (!ticker_.isActive()) ticker_.start();
@@ -36,13 +35,11 @@ FaultAlerts::FaultAlerts(qm03engine::Session& session, qm03::Clock& clock, QDBus
         // Closing the port is the user's doing, not the converter falling silent.
         ticker_.stop();
         tracker_ = qm03::AlertTracker();
-        lastFrameMs_.reset();
     });
 }
 
 void FaultAlerts::tick() {
-    const bool alive = session_.isConnected() && lastFrameMs_ && clock_.milliseconds() - *lastFrameMs_ < silenceMs;
-    feed(session_.status(), alive);
+    feed(session_.status(), session_.isLive());
 }
 
 void FaultAlerts::feed(const qm03::ConverterStatus& status, bool linkAlive) {

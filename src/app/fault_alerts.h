@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QTimer>
 
-#include "common/clock.h"
 #include "engine/session.h"
 #include "payloads/alerts.h"
 
@@ -16,12 +15,10 @@ class FaultAlerts : public QObject {
     Q_OBJECT
 public:
     static constexpr int tickMs = 1000;
-    // No data frame for this long: the converter is silent.
-    static constexpr std::int64_t silenceMs = 2000;
 
     // `bus`: where the notification service is; a bus that is not connected makes
     // every alert a no-op.
-    FaultAlerts(qm03engine::Session& session, qm03::Clock& clock, QDBusConnection bus, QObject* parent = nullptr);
+    FaultAlerts(qm03engine::Session& session, QDBusConnection bus, QObject* parent = nullptr);
 
     // Off until the saved settings say otherwise.
     void setEnabled(bool enabled) { enabled_ = enabled; }
@@ -38,11 +35,9 @@ private:
     void notify(const QString& summary, const QString& body, bool critical);
 
     qm03engine::Session& session_;
-    qm03::Clock& clock_;
     QDBusConnection bus_;
     qm03::AlertTracker tracker_;
     QTimer ticker_;
-    std::optional<std::int64_t> lastFrameMs_;
     bool enabled_ = false;
 };
 

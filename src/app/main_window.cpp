@@ -78,7 +78,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
       trendRecorder_(session_, env_.clock, env_.calendar) {
     menus_ = new MainMenuBar(*this);
     publishing_ = new PublishingControl(session_, this);
-    faultAlerts_ = new FaultAlerts(session_, env_.clock, QDBusConnection::sessionBus(), this);
+    faultAlerts_ = new FaultAlerts(session_, QDBusConnection::sessionBus(), this);
 
     setWindowTitle(QStringLiteral("QM-03 Diagnostic tool"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |

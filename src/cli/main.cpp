@@ -4,10 +4,15 @@
 #include <QDir>
 #include <QTimer>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <iostream>
+#include <unistd.h>
 
 #include "cli/cli_options.h"
 #include "cli/converter_job.h"
+#include "cli/output_stream.h"
 #include "cli/port_names.h"
 #include "engine/signal_watch.h"
 #include "engine/settings_editor.h"
@@ -16,13 +21,40 @@ namespace {
 
 using namespace qm03cli;
 
+// A closed pipe ends the program as it ends any other: by SIGPIPE, which the shell
+// reports quietly. Until then it is ignored, so that everything can be closed first.
+[[noreturn]] void endByClosedPipe() {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+    std::_Exit(141);
+}
+
+// What a command that ends at once writes; a lost output is an error of its own.
+int written(int code, std::ostream& out) {
+    out.flush();
+    if (out) return code;
+    const int error = errno;
+    if (error == EPIPE) endByClosedPipe();
+    std::cerr << "qm03: the output could not be written (" << std::strerror(error) << ").\n";
+    return static_cast<int>(ExitCode::OtherFailure);
+}
+
 int listPorts(const Options& options) {
     std::vector<SerialDevice> devices;
     for (const qm03engine::PortDevice& device : qm03engine::SystemPortEnumerator().ports()) {
         devices.push_back({device.name.toStdString(), device.path.toStdString()});
     }
-    std::cout << portsText(devices, readByIdLinks(), options.json) << std::flush;
-    return 0;
+    std::string text = portsText(devices, readByIdLinks(), options.json);
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    LineOutput out(STDOUT_FILENO);
+    if (text.empty()) return 0;
+    switch (out.writeLine(text)) {
+        case LineOutput::Status::Ok: return 0;
+        case LineOutput::Status::Closed: endByClosedPipe();
+        case LineOutput::Status::Failed: break;
+    }
+    std::cerr << "qm03: the output could not be written (" << out.errorText() << ").\n";
+    return static_cast<int>(ExitCode::OtherFailure);
 }
 
 // The catalogue the command works with: --catalogue's file, or the window's choice.
@@ -60,8 +92,9 @@ std::optional<Outcome> refusal(const Options& options, const qm03::Catalogue& ca
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    std::signal(SIGPIPE, SIG_IGN);
     const ParseResult parsed = parseCommandLine(argumentsOf(argc, argv));
-    if (const auto* outcome = std::get_if<Outcome>(&parsed)) return finish(*outcome, std::cout, std::cerr);
+    if (const auto* outcome = std::get_if<Outcome>(&parsed)) return written(finish(*outcome, std::cout, std::cerr), std::cout);
     const Options& options = std::get<Options>(parsed);
 
     QCoreApplication app(argc, argv);
@@ -87,5 +120,7 @@ int main(int argc, char* argv[]) {
     qm03engine::SignalWatch signalWatch;
     QObject::connect(&signalWatch, &qm03engine::SignalWatch::received, &job, &ConverterJob::signalled);
     QTimer::singleShot(0, &job, [&job] { job.start([](ExitCode code) { QCoreApplication::exit(static_cast<int>(code)); }); });
-    return QCoreApplication::exec();
+    const int code = QCoreApplication::exec();
+    if (job.outputClosed()) endByClosedPipe();
+    return code;
 }

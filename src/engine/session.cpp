@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
+
 #include "engine/device_facts.h"
 #include "link/link_step.h"
 #include "link/port_list.h"
@@ -17,9 +19,6 @@ const QString openFailedText = QStringLiteral("The serial connection could not b
 // Link steps per reception tick: enough to drain a backlog, bounded so one tick
 // cannot hold the window.
 constexpr int maxStepsPerTick = 64;
-
-constexpr int serialNumberAddress = 29;
-constexpr int firmwareVersionAddress = 78;
 
 // Named children, so that tests can find them; members, so they go with the session.
 void setUp(QObject* owner, QTimer& timer, int period, bool singleShot, const char* name) {
@@ -40,6 +39,7 @@ Session::Session(Services services, bool factoryMode, QObject* parent)
     setUp(this, refresh_, refreshPeriod, false, "refreshTimer");
     setUp(this, reception_, receptionPeriod, false, "receptionTimer");
     setUp(this, retry_, retryPeriod, false, "retryTimer");
+    setUp(this, identity_, identityPeriod, false, "identityTimer");
     // The first settings read comes 5.5 s after connecting, not 5.2 or 5.8.
     settling_.setTimerType(Qt::PreciseTimer);
 
@@ -49,6 +49,7 @@ Session::Session(Services services, bool factoryMode, QObject* parent)
     connect(&refresh_, &QTimer::timeout, this, &Session::refreshTick);
     connect(&reception_, &QTimer::timeout, this, &Session::receptionTick);
     connect(&retry_, &QTimer::timeout, this, &Session::retryTick);
+    connect(&identity_, &QTimer::timeout, this, &Session::identityTick);
     connect(&port_, &SerialPortLink::arrived, this, &Session::dataReceived);
 
     portList_.start();
@@ -114,6 +115,7 @@ void Session::handle(qm03::ConnectionEvent event) {
         case ConnectionAction::StopLink: stopLink(); break;
         case ConnectionAction::CloseAndWait:
             port_.close();
+            abandonRequests();
             retry_.start();
             showBaudRate(QString::fromUtf8(unpluggedText));
             break;
@@ -154,6 +156,7 @@ void Session::startLink() {
     portList_.stop();
     refresh_.start();
     record_.timeLastDataQM = env_.clock.milliseconds() - 1000;
+    lastDataFrameMs_.reset();
     settling_.start();
     port_.watchForArrival();
 }
@@ -163,6 +166,7 @@ void Session::startLink() {
 void Session::stopLink() {
     retry_.stop();
     port_.close();
+    abandonRequests();
     portList_.start();
     refresh_.stop();
 }
@@ -177,7 +181,9 @@ void Session::endFlashing() {
 
 void Session::shutDown() {
     retry_.stop();
+    identity_.stop();
     port_.close();
+    abandonRequests();
     state_ = ConnectionState::Disconnected;
 }
 
@@ -213,22 +219,101 @@ void Session::receptionTick() {
 }
 
 void Session::runLinkSteps() {
+    serveRequests();
     qm03::LinkContext link{port_, env_.clock, frameLog_, frameLogShown_};
     const qm03::ReceptionTickResult tick =
         qm03::runReceptionTick(record_, link, maxStepsPerTick, [this](const qm03::LinkStepResult& step) {
-            if (!step.frameDecoded) return;
-            if (step.payloadLength == 2) {
+            if (step.requestSent) deliver(queue_.sent(env_.clock.milliseconds()));
+            if (step.frameDecoded && step.payloadLength == 2) {
                 const int address = static_cast<int>(step.frameType);
-                const auto value = qm03::settingValue(record_, address);
-                if (!value) return;
-                if (address == serialNumberAddress) serialKnown_ = true;
-                if (address == firmwareVersionAddress) firmwareKnown_ = true;
-                emit settingReceived(address, *value);
-            } else {
+                if (const auto value = qm03::settingValue(record_, address)) {
+                    if (address == qm03::kSerialNumberAddress) serialKnown_ = true;
+                    if (address == qm03::kFirmwareVersionAddress) firmwareKnown_ = true;
+                    deliver(queue_.answered(address, *value));
+                    emit settingReceived(address, *value);
+                }
+            } else if (step.frameDecoded) {
+                lastDataFrameMs_ = env_.clock.milliseconds();
                 emit dataFrameReceived(static_cast<int>(step.frameType));
             }
+            serveRequests();
         });
     if (tick.fellBackTo9600) settling_.start();
+}
+
+// ---- Requests ----
+
+qm03::RequestQueue::Owner Session::ownerId(QObject* owner) {
+    const auto known = owners_.constFind(owner);
+    if (known != owners_.constEnd()) return *known;
+    const qm03::RequestQueue::Owner id = nextOwner_++;
+    owners_.insert(owner, id);
+    if (owner != this) {
+        connect(owner, &QObject::destroyed, this, [this, owner, id] {
+            owners_.remove(owner);
+            identityWanted_.remove(owner);
+            queue_.dropOwner(id);
+        });
+    }
+    return id;
+}
+
+void Session::request(QObject* owner, const qm03::ConverterRequest& request, RequestDone done) {
+    if (!isLive()) {
+        // Nothing can answer now. The request waits in the transmit slot, in place of any
+        // before it, and goes out after the converter's next frame; nobody waits for it.
+        if (!queue_.idle()) abandonRequests();
+        qm03::placeInSlot(record_, request);
+        if (done) done({0, 0, request, qm03::RequestOutcome::Result::NoAnswer, 0});
+        return;
+    }
+    const qm03::RequestQueue::Ticket ticket = queue_.submit(ownerId(owner), request);
+    if (done) waiting_.insert(ticket, {owner, std::move(done)});
+    serveRequests();
+}
+
+// Overdue answers given up, then the next request into the slot once the converter is
+// free for it. Requests go out only after a received frame, so this runs with the steps.
+void Session::serveRequests() {
+    qm03::RequestQueue::Timing timing;
+    if (port_.baudRate() == 9600) timing.readAnswerMs = 600;
+    deliver(queue_.expire(env_.clock.milliseconds(), timing));
+    if (record_.emissionRequest) return;
+    if (const auto next = queue_.place()) qm03::placeInSlot(record_, *next);
+}
+
+void Session::deliver(const std::vector<qm03::RequestOutcome>& outcomes) {
+    for (const qm03::RequestOutcome& outcome : outcomes) {
+        const Waiting waiting = waiting_.take(outcome.ticket);
+        if (waiting.owner && waiting.done) waiting.done(outcome);
+    }
+}
+
+void Session::abandonRequests() { deliver(queue_.abandon()); }
+
+void Session::wantIdentity(QObject* owner) {
+    if (identityWanted_.contains(owner)) return;
+    identityWanted_.insert(owner);
+    ownerId(owner);  // forgets the owner when it goes
+    if (!identity_.isActive()) identity_.start();
+    identityTick();
+}
+
+// Both at once: the queue sends them one after the other, and a lost answer is asked
+// again a second later.
+void Session::identityTick() {
+    if (identityWanted_.isEmpty()) {
+        identity_.stop();
+        return;
+    }
+    if (!isLive()) return;
+    if (!serialKnown_) request(this, qm03::ConverterRequest::read(qm03::kSerialNumberAddress));
+    if (!firmwareKnown_) request(this, qm03::ConverterRequest::read(qm03::kFirmwareVersionAddress));
+}
+
+bool Session::isLive() const {
+    return state_ == ConnectionState::Connected && lastDataFrameMs_ &&
+           env_.clock.milliseconds() - *lastDataFrameMs_ <= qm03::kSilenceMs;
 }
 
 void Session::showBaudRate(const QString& label) {
@@ -237,7 +322,11 @@ void Session::showBaudRate(const QString& label) {
     emit baudRateChanged(label);
 }
 
-void Session::refreshTick() { emit statusRefreshed(qm03::computeStatusSnapshot(record_)); }
+void Session::refreshTick() {
+    // Nobody is kept waiting for a converter that has fallen silent.
+    if (!isLive() && !queue_.idle()) abandonRequests();
+    emit statusRefreshed(qm03::computeStatusSnapshot(record_));
+}
 
 void Session::settlingTick() {
     settling_.stop();
@@ -263,7 +352,8 @@ void Session::logTick() {
     if (result.write != qm03::LogWrite::Failed) return;
     emit noticed({QString::fromUtf8(qm03::kLogWriteErrorText.data(),
                                     static_cast<qsizetype>(qm03::kLogWriteErrorText.size())),
-                  {}, {}, Notice::Kind::LogWriteFailed});
+                  result.error != 0 ? QString::fromLocal8Bit(std::strerror(result.error)) : QString(), {},
+                  Notice::Kind::LogWriteFailed});
 }
 
 qm03::ConverterStatus Session::status() const { return qm03::converterStatus(record_, serialKnown_, firmwareKnown_); }

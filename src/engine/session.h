@@ -3,10 +3,16 @@
 // line show what it reports and hand it what the user asked for.
 #pragma once
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
+#include <optional>
 
 #include "display/converter_status.h"
 #include "display/status_snapshot.h"
@@ -15,6 +21,7 @@
 #include "link/connection.h"
 #include "link/frame_log.h"
 #include "link/record.h"
+#include "link/request_queue.h"
 #include "log/status_log.h"
 
 namespace qm03engine {
@@ -32,6 +39,7 @@ public:
     static constexpr int settlingDelay = 5500;
     static constexpr int connectBaud = 57600;
     static constexpr int retryPeriod = 500;
+    static constexpr int identityPeriod = 1000;
     // The baud rate label's text while the device is gone.
     static constexpr const char* unpluggedText = "unplugged, waiting\u2026";
 
@@ -50,9 +58,12 @@ public:
     // The converter's values in SI units, its faults by name, and its identity once a
     // settings read since the link started has told it.
     qm03::ConverterStatus status() const;
+    // Connected, and a data frame came within the last two seconds.
+    bool isLive() const;
 
-    qm03::ConverterRecord& record() { return record_; }
     const qm03::ConverterRecord& record() const { return record_; }
+    // For tests that set the converter's state up; the transmit slot is the session's.
+    qm03::ConverterRecord& recordForTesting() { return record_; }
     const qm03::FrameLog& frameLog() const { return frameLog_; }
     const SerialPortLink& port() const { return port_; }
 
@@ -83,6 +94,18 @@ public:
     // Nothing after shutDown().
     void endFlashing();
 
+    // ---- Requests to the converter ----
+    // What became of a request, for the owner that asked for it.
+    using RequestDone = std::function<void(const qm03::RequestOutcome&)>;
+    // Queues `request` for `owner`. `done` hears the answer, that the write went out, or
+    // that no answer came; nothing once `owner` has been destroyed.
+    void request(QObject* owner, const qm03::ConverterRequest& request, RequestDone done = {});
+    // `owner` wants the converter's identity: while one does and it is not known, the
+    // session asks for it once a second.
+    void wantIdentity(QObject* owner);
+    // The number of requests queued or waited for.
+    std::size_t requestsWaiting() const { return queue_.waiting(); }
+
     // ---- What the user chose ----
     void setRecording(bool on) { recording_ = on; }
     // Received frames are logged only while the frame log is on screen.
@@ -111,6 +134,7 @@ private slots:
     void logTick();
     void settlingTick();
     void retryTick();
+    void identityTick();
     // The port reported the device gone.
     void deviceLost();
 
@@ -123,6 +147,10 @@ private:
     void runLinkSteps();
     void showBaudRate(const QString& label);
     QList<PortDevice> presentDevices() const;
+    qm03::RequestQueue::Owner ownerId(QObject* owner);
+    void serveRequests();
+    void deliver(const std::vector<qm03::RequestOutcome>& outcomes);
+    void abandonRequests();
 
     Services env_;
     const bool factoryMode_;
@@ -144,6 +172,17 @@ private:
     bool recording_ = false;
     bool frameLogShown_ = false;
     QString baudLabel_;
+    std::optional<std::int64_t> lastDataFrameMs_;
+
+    qm03::RequestQueue queue_;
+    QHash<QObject*, qm03::RequestQueue::Owner> owners_;
+    qm03::RequestQueue::Owner nextOwner_ = 1;
+    struct Waiting {
+        QPointer<QObject> owner;
+        RequestDone done;
+    };
+    QHash<qm03::RequestQueue::Ticket, Waiting> waiting_;
+    QSet<QObject*> identityWanted_;
 
     QTimer portList_;
     QTimer log_;
@@ -151,6 +190,7 @@ private:
     QTimer refresh_;
     QTimer reception_;
     QTimer retry_;
+    QTimer identity_;
 };
 
 }  // namespace qm03engine

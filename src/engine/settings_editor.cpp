@@ -5,7 +5,6 @@
 
 #include "common/resources.h"
 #include "engine/session.h"
-#include "link/requests.h"
 #include "settings/settings_values.h"
 
 namespace qm03engine {
@@ -39,7 +38,7 @@ qm03::CatalogueChoice loadCatalogue(qm03::ResourcesFolder& resources) {
 }
 
 SettingsEditor::SettingsEditor(Session& session, qm03::Catalogue catalogue, QObject* parent)
-    : QObject(parent), session_(session), table_(std::move(catalogue)) {
+    : QObject(parent), session_(session), table_(std::move(catalogue)), verification_(session) {
     // The requests are paced exactly: the converter answers each within one period.
     // Named children, so that tests can find them.
     readTimer_.setParent(this);
@@ -52,6 +51,7 @@ SettingsEditor::SettingsEditor(Session& session, qm03::Catalogue catalogue, QObj
     writeTimer_.setInterval(writePeriod);
     connect(&readTimer_, &QTimer::timeout, this, &SettingsEditor::readStep);
     connect(&writeTimer_, &QTimer::timeout, this, &SettingsEditor::writeStep);
+    connect(&verification_, &WriteVerification::verified, this, &SettingsEditor::writeVerified);
     // What the table showed came from the converter before; after a new start of the
     // link only a new read says what it holds.
     connect(&session_, &Session::stateChanged, this, [this](ConnectionState state) {
@@ -73,7 +73,7 @@ void SettingsEditor::redraw() {
 }
 
 void SettingsEditor::startRead() {
-    if (!sequence_.idle()) return;
+    if (!sequence_.idle() || verification_.isFinishing()) return;
     sequence_.startRead(qm03::readRequests(table_.addressCells()));
     emit sequenceRunningChanged(true);
     readTimer_.start();
@@ -83,7 +83,7 @@ void SettingsEditor::startRead() {
 void SettingsEditor::readStep() {
     const qm03::SettingsSequence::ReadStep step = sequence_.nextReadStep();
     if (step.request) {
-        qm03::lectureEEPROM(session_.record(), *step.request);
+        session_.request(this, qm03::ConverterRequest::read(*step.request));
         emit busyChanged(true);
     } else {
         emit busyChanged(false);
@@ -101,9 +101,10 @@ void SettingsEditor::readStep() {
 }
 
 void SettingsEditor::startWrite() {
-    if (!sequence_.idle()) return;
+    if (!sequence_.idle() || verification_.isFinishing()) return;
     sequence_.startWrite(pending_.rows());
-    written_.clear();
+    writtenRows_.clear();
+    verification_.begin();
     writeTimer_.start();
     emit sequenceRunningChanged(true);
     showProgress(0);
@@ -121,36 +122,44 @@ void SettingsEditor::writeStep() {
             const auto address = table_.address(step.row);
             const auto value = qm03::settingValueFromText(table_.row(step.row).valueText());
             if (address && value) {
-                qm03::ecritureEEPROM(session_.record(), *address, *value);
-                written_[step.row] = {*address, *value};
+                session_.request(this, qm03::ConverterRequest::write(*address, *value));
+                verification_.wrote(*address, *value);
+                writtenRows_[*address] = step.row;
             }
             break;
         }
         case Action::ReadBack:
-            if (const auto address = table_.address(step.row)) qm03::lectureEEPROM(session_.record(), *address);
+            if (const auto address = table_.address(step.row)) {
+                // Rows that sent nothing are read back as before, outside the verification.
+                if (writtenRows_.contains(*address)) verification_.readBack(*address);
+                else session_.request(this, qm03::ConverterRequest::read(*address));
+            }
             break;
         case Action::Finish:
-            pending_.clear();
+            // The sequence ends once every read-back has answered or been given up.
             writeTimer_.stop();
-            emit sequenceRunningChanged(false);
-            showProgress(std::nullopt);
-            table_.redraw(session_.record());
-            markRefusedWrites();
-            emit tableChanged();
-            emit writeFinished();
+            verification_.finish();
             return;
     }
     showProgress(step.progress);
 }
 
 // A write the converter did not take would otherwise look like a success.
-void SettingsEditor::markRefusedWrites() {
-    for (const auto& [row, sent] : written_) {
-        const auto& [address, value] = sent;
-        const auto held = qm03::settingValue(session_.record(), static_cast<int>(address));
-        if (held && *held != value) table_.markRefused(row, value, *held);
+void SettingsEditor::writeVerified(const std::vector<VerifiedWrite>& results) {
+    pending_.clear();
+    emit sequenceRunningChanged(false);
+    showProgress(std::nullopt);
+    table_.redraw(session_.record());
+    for (const VerifiedWrite& write : results) {
+        const auto row = writtenRows_.find(write.address);
+        if (row == writtenRows_.end()) continue;
+        // Without a read-back the record's value is the best knowledge of what it holds.
+        const auto held = write.held ? write.held : qm03::settingValue(session_.record(), static_cast<int>(write.address));
+        if (held && *held != write.written) table_.markRefused(row->second, write.written, *held);
     }
-    written_.clear();
+    writtenRows_.clear();
+    emit tableChanged();
+    emit writeFinished();
 }
 
 void SettingsEditor::type(int row, const QString& text) {

@@ -15,6 +15,7 @@
 #include "settings/sequences.h"
 #include "settings/settings_file.h"
 #include "settings/settings_table.h"
+#include "engine/write_verification.h"
 
 namespace qm03 {
 class ResourcesFolder;
@@ -52,8 +53,12 @@ public:
     void markDifferences(const std::vector<qm03::RowValue>& differences);
 
     const qm03::PendingChanges& pending() const { return pending_; }
+    // The last write sequence's writes and what the converter holds after each.
+    const std::vector<VerifiedWrite>& writeResults() const { return verification_.results(); }
     bool isReading() const { return sequence_.kind() == qm03::SettingsSequence::Kind::Reading; }
-    bool isWriting() const { return sequence_.kind() == qm03::SettingsSequence::Kind::Writing; }
+    bool isWriting() const {
+        return sequence_.kind() == qm03::SettingsSequence::Kind::Writing || verification_.isFinishing();
+    }
 
     // Rewrites every row's Value and Real value from the record.
     void redraw();
@@ -76,6 +81,7 @@ signals:
     void notesChanged(const QString& notes);
     void readFinished();
     // Every pending row was written and read back; `refused` rows hold another value.
+    // writeResults() tells what each written address holds.
     void writeFinished();
 
 private slots:
@@ -86,7 +92,7 @@ private slots:
 private:
     void edited(std::size_t row);
     void setReadCompleted(bool completed);
-    void markRefusedWrites();
+    void writeVerified(const std::vector<VerifiedWrite>& results);
     void showProgress(std::optional<int> percent);
 
     Session& session_;
@@ -94,8 +100,9 @@ private:
     bool readCompleted_ = false;
     qm03::SettingsSequence sequence_;
     qm03::PendingChanges pending_;
-    // Rows written in the running write sequence: address and value sent.
-    std::map<std::size_t, std::pair<qm03::i64, qm03::i64>> written_;
+    // Rows written in the running write sequence, by address.
+    std::map<qm03::i64, std::size_t> writtenRows_;
+    WriteVerification verification_;
     QTimer readTimer_;
     QTimer writeTimer_;
 };

@@ -168,6 +168,13 @@ struct ConverterRecord {
     i64 RPM2 = 0;
 };
 
+// No data frame for longer than this: the converter is silent.
+inline constexpr std::int64_t kSilenceMs = 2000;
+
+// The settings that tell which converter this is: its serial number and firmware version.
+inline constexpr int kSerialNumberAddress = 29;
+inline constexpr int kFirmwareVersionAddress = 78;
+
 // Stores a settings response in the mirror field of `address`; false when the
 // address has no field (86 to 97, 119, anything outside 29 to 121).
 bool storeSetting(ConverterRecord& record, int address, i64 value);

@@ -15,7 +15,6 @@ namespace qm03 {
 
 namespace {
 
-constexpr double kSilenceBeforeNoDataMs = 2000.0;
 
 std::string joinPath(const std::string& folder, const std::string& name) {
     return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -72,7 +71,7 @@ LogTickResult StatusLog::tick(const StatusLogInputs& in, ConverterRecord& record
     LogTickResult result;
     if (!in.connected) return result;
     const double nowMs = static_cast<double>(clock.microseconds()) / 1000.0;
-    if (nowMs - static_cast<double>(record.timeLastDataQM) > kSilenceBeforeNoDataMs) {
+    if (nowMs - static_cast<double>(record.timeLastDataQM) > static_cast<double>(kSilenceMs)) {
         stopDataConverter(record);
         result.markedNoData = true;
     }
@@ -83,6 +82,7 @@ LogTickResult StatusLog::tick(const StatusLogInputs& in, ConverterRecord& record
     const std::string name = csvFileName(in.now.year, in.now.month, in.now.day, in.portPosition);
     result.write = append(joinPath(in.documentsFolder, name), in, record) ? LogWrite::Written
                                                                            : LogWrite::Failed;
+    if (result.write == LogWrite::Failed) result.error = lastError_;
     return result;
 }
 
@@ -93,9 +93,16 @@ bool StatusLog::append(const std::string& path, const StatusLogInputs& in, const
     const RawTableCells cells = rawTableCells(record);
     const std::string line = csvDataLine(in.now.timeOfDay, cells.converted) + "\n";
 
-    if (!ensureFolder(in.documentsFolder)) return false;
+    lastError_ = 0;
+    if (!ensureFolder(in.documentsFolder)) {
+        lastError_ = errno;
+        return false;
+    }
     const int fd = openForAppend(path);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        lastError_ = errno;
+        return false;
+    }
 
     struct stat st{};
     bool ok = ::fstat(fd, &st) == 0;
@@ -105,9 +112,17 @@ bool StatusLog::append(const std::string& path, const StatusLogInputs& in, const
         std::string text = st.st_size == 0 ? csvHeaderLine(rowNames(), in.factoryMode) + "\n" : "";
         text += line;
         ok = writeAll(fd, text);
-        if (!ok) (void)::ftruncate(fd, st.st_size);
+        if (!ok) {
+            lastError_ = errno;
+            (void)::ftruncate(fd, st.st_size);
+        }
+    } else {
+        lastError_ = errno;
     }
-    if (::close(fd) != 0) ok = false;
+    if (::close(fd) != 0 && ok) {
+        lastError_ = errno;
+        ok = false;
+    }
     if (ok) timeStampLastLog_ = in.now.timeOfDay;
     return ok;
 }

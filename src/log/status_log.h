@@ -41,6 +41,7 @@ enum class LogWrite {
 struct LogTickResult {
     bool markedNoData = false;  // the watch put the no-data marker into the record
     LogWrite write = LogWrite::Nothing;
+    int error = 0;  // the system's error number when the write failed
 };
 
 // The status log. Keeps the time text of the last line written.
@@ -54,6 +55,7 @@ public:
 
 private:
     bool append(const std::string& path, const StatusLogInputs& in, const ConverterRecord& record);
+    int lastError_ = 0;
 
     std::string timeStampLastLog_ = "00:00:00";
 };

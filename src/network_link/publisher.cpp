@@ -1,23 +1,13 @@
 #include "network_link/publisher.h"
 
-#include "link/requests.h"
 #include "payloads/mqtt.h"
 
 namespace qm03publisher {
-
-namespace {
-
-constexpr int serialNumberAddress = 29;
-constexpr int firmwareVersionAddress = 78;
-
-}  // namespace
 
 Publisher::Publisher(qm03engine::Session& session, PublisherOptions options, QObject* parent)
     : QObject(parent), session_(session), options_(std::move(options)) {
     ticker_.setInterval(tickMs);
     connect(&ticker_, &QTimer::timeout, this, &Publisher::tick);
-    connect(&session_, &qm03engine::Session::dataFrameReceived, this,
-            [this] { lastFrameMs_ = session_.services().clock.milliseconds(); });
     if (options_.signalK) {
         const qm03engine::Services& services = session_.services();
         signalK_ = std::make_unique<SignalKSender>(*options_.signalK, options_.signalKOptions, services.clock,
@@ -31,7 +21,11 @@ Publisher::~Publisher() {
     for (MqttLink* link : retiring_) delete link;
 }
 
-void Publisher::start() { ticker_.start(); }
+void Publisher::start() {
+    // The topics are named by the serial number.
+    session_.wantIdentity(this);
+    ticker_.start();
+}
 
 void Publisher::stop() {
     if (stopping_) return;
@@ -59,11 +53,6 @@ void Publisher::reportIfStopped() {
     if (!isStopped() || stoppedReported_) return;
     stoppedReported_ = true;
     emit stopped();
-}
-
-bool Publisher::isLive() const {
-    return session_.isConnected() && lastFrameMs_ &&
-           session_.services().clock.milliseconds() - *lastFrameMs_ < silenceMs;
 }
 
 void Publisher::startMqtt(qm03::i64 serial) {
@@ -104,22 +93,11 @@ void Publisher::publishConfigs() {
     configsDue_ = false;
 }
 
-void Publisher::requestIdentity(const qm03::ConverterStatus& status) {
-    // One request per second, the serial number first: answers can be lost on the line.
-    identityTurn_ = !identityTurn_;
-    if (!status.serialNumber && (identityTurn_ || status.firmwareVersion)) {
-        qm03::lectureEEPROM(session_.record(), serialNumberAddress);
-    } else if (!status.firmwareVersion) {
-        qm03::lectureEEPROM(session_.record(), firmwareVersionAddress);
-    }
-}
-
 void Publisher::tick() {
-    const bool alive = isLive();
+    const bool alive = session_.isLive();
     const qm03::ConverterStatus status = session_.status();
     const qm03::AlertChanges changes = tracker_.update(status, alive);
     const qm03::AlertState& current = tracker_.state();
-    if (alive) requestIdentity(status);
 
     if (options_.mqtt && status.serialNumber && status.serialNumber != mqttSerial_) startMqtt(*status.serialNumber);
     if (mqtt_ && mqtt_->isConnected()) {

@@ -32,8 +32,6 @@ class Publisher : public QObject {
     Q_OBJECT
 public:
     static constexpr int tickMs = 1000;
-    // No data frame for this long: the converter is silent.
-    static constexpr int silenceMs = 2000;
 
     Publisher(qm03engine::Session& session, PublisherOptions options, QObject* parent = nullptr);
     ~Publisher() override;
@@ -53,18 +51,15 @@ signals:
 
 private:
     void tick();
-    bool isLive() const;
     void startMqtt(qm03::i64 serial);
     // Says the goodbye for `serial` on `link` and keeps the link until it has ended.
     void retire(std::unique_ptr<MqttLink> link, qm03::i64 serial);
     void reportIfStopped();
     void publishConfigs();
-    void requestIdentity(const qm03::ConverterStatus& status);
 
     qm03engine::Session& session_;
     PublisherOptions options_;
     qm03::AlertTracker tracker_;
-    std::optional<std::int64_t> lastFrameMs_;
     QTimer ticker_;
     std::unique_ptr<MqttLink> mqtt_;
     // Links saying their goodbye; each deletes itself once it has ended.
@@ -76,7 +71,6 @@ private:
     bool configsDue_ = false;
     bool availabilityDue_ = false;
     std::unique_ptr<SignalKSender> signalK_;
-    bool identityTurn_ = false;
 };
 
 }  // namespace qm03publisher

@@ -54,7 +54,7 @@ std::optional<i64> settingAddress(std::string_view addressCell) {
 }
 
 std::vector<i64> readRequests(std::span<const std::string> addressCells) {
-    std::vector<i64> requests{29, 78};
+    std::vector<i64> requests{kSerialNumberAddress, kFirmwareVersionAddress};
     for (const std::string& cell : addressCells) {
         if (const auto address = settingAddress(cell)) requests.push_back(*address);
     }

@@ -277,7 +277,7 @@ void PublishingTest::theFileMenuOpensTheDialogAndShowsTheState() {
 
 void PublishingTest::eachOnsetAndSilenceIsNotifiedOnce() {
     SessionHarness h;
-    FaultAlerts alerts(h.session, h.clock, QDBusConnection::connectToBus(bus_->address(), QStringLiteral("alerts")));
+    FaultAlerts alerts(h.session, QDBusConnection::connectToBus(bus_->address(), QStringLiteral("alerts")));
     alerts.setEnabled(true);
     alerts.feed(statusWith({}), true);
     alerts.feed(statusWith({overTemperature, charging}), true);
@@ -301,11 +301,11 @@ void PublishingTest::eachOnsetAndSilenceIsNotifiedOnce() {
 
 void PublishingTest::noAlertsWhileTurnedOffOrWithoutABus() {
     SessionHarness h;
-    FaultAlerts unconnected(h.session, h.clock, QDBusConnection(QStringLiteral("no such bus")));
+    FaultAlerts unconnected(h.session, QDBusConnection(QStringLiteral("no such bus")));
     unconnected.setEnabled(true);
     unconnected.feed(statusWith({overTemperature}), true);
 
-    FaultAlerts alerts(h.session, h.clock, QDBusConnection::connectToBus(bus_->address(), QStringLiteral("alerts")));
+    FaultAlerts alerts(h.session, QDBusConnection::connectToBus(bus_->address(), QStringLiteral("alerts")));
     alerts.setEnabled(false);
     alerts.feed(statusWith({}), true);
     alerts.feed(statusWith({overTemperature}), true);

@@ -187,7 +187,8 @@ void SessionTest::receivedFrameReachesRecordAndPendingRequestGoesOut() {
     QSignalSpy baud(&s, &Session::baudRateChanged);
     connectSilently(s);
 
-    qm03::lectureEEPROM(s.record(), 29);
+    QObject owner;
+    s.request(&owner, qm03::ConverterRequest::read(29));
     line.send(type5Frame);
     QTRY_COMPARE_WITH_TIMEOUT(s.record().CHA_VChargeBatt1US, 12345, 3000);
     QCOMPARE(s.record().CHA_IChargeBatt2US, 100);
@@ -284,8 +285,8 @@ void SessionTest::refreshReportsTheSnapshotOfTheRecord() {
     SessionHarness h;
     Session& s = h.session;
     QSignalSpy refreshed(&s, &Session::statusRefreshed);
-    s.record().CHA_VChargeBatt1US = 12500;
-    s.record().SYS_NoEnsembleUS = 42;
+    s.recordForTesting().CHA_VChargeBatt1US = 12500;
+    s.recordForTesting().SYS_NoEnsembleUS = 42;
     tick(s, "refreshTick");
     QCOMPARE(refreshed.count(), 1);
     const auto snapshot = refreshed.first().first().value<qm03::StatusSnapshot>();
@@ -304,8 +305,8 @@ void SessionTest::logTickWritesTheDayFileOnceASecond() {
     h.calendar.documents = documents.filePath(QStringLiteral("Documents"));
     h.calendar.fixedNow = QDateTime(QDate(2024, 3, 7), QTime(14, 5, 9));
     connectSilently(s);
-    s.record().timeLastDataQM = h.clock.milliseconds();
-    s.record().CHA_VChargeBatt1US = 12345;
+    s.recordForTesting().timeLastDataQM = h.clock.milliseconds();
+    s.recordForTesting().CHA_VChargeBatt1US = 12345;
     s.setRecording(true);
 
     tick(s, "logTick");
@@ -344,7 +345,7 @@ void SessionTest::logFailureIsReportedOnEveryFailingTick() {
     Session& s = h.session;
     h.calendar.documents = blocker.fileName();
     connectSilently(s);
-    s.record().timeLastDataQM = h.clock.milliseconds();
+    s.recordForTesting().timeLastDataQM = h.clock.milliseconds();
     s.setRecording(true);
 
     QSignalSpy noticed(&s, &Session::noticed);
@@ -366,8 +367,8 @@ void SessionTest::logTickMarksSilentTelemetryWithOrWithoutRecord() {
         h.calendar.documents = documents.path();
         connectSilently(s);
         s.setRecording(recording);
-        s.record().timeLastDataQM = h.clock.milliseconds();
-        s.record().CHA_VChargeBatt1US = 12500;
+        s.recordForTesting().timeLastDataQM = h.clock.milliseconds();
+        s.recordForTesting().CHA_VChargeBatt1US = 12500;
 
         h.clock.advanceMilliseconds(2000);
         tick(s, "logTick");
@@ -425,7 +426,7 @@ void SessionTest::unpluggedDeviceIsWaitedForAndTheLinkComesBack() {
     // Plugged in again: the link starts as after Connect.
     PseudoTerminal second;
     QVERIFY(second.ok());
-    s.record().CHA_VChargeBatt1US = 0;
+    s.recordForTesting().CHA_VChargeBatt1US = 0;
     h.clock.advanceMilliseconds(60000);
     device.pointAt(second.path());
     QTRY_COMPARE_WITH_TIMEOUT(s.state(), ConnectionState::Connected, 3000);

@@ -254,7 +254,7 @@ void SettingsTest::anEditMarksTheRowPendingOnce() {
 
 void SettingsTest::readSequenceRequestsEveryAddressThenRedraws() {
     ShownWindow h;
-    auto& record = h.window.session().record();
+    auto& record = h.window.session().recordForTesting();
     QSignalSpy busy(&h.editor(), &SettingsEditor::busyChanged);
     h.page().pressRead();
     QVERIFY(h.editor().isReading());
@@ -290,7 +290,7 @@ void SettingsTest::readSequenceRequestsEveryAddressThenRedraws() {
 
 void SettingsTest::writeSequenceWritesThenReadsBackThenMarksRefusals() {
     ShownWindow h;
-    auto& record = h.window.session().record();
+    auto& record = h.window.session().recordForTesting();
     const int abs24VRow = abs12VRow + 1;  // address 42
     typeIntoValue(h.window, abs12VRow, 7, QStringLiteral("14400"));
     typeIntoValue(h.window, abs24VRow, 7, QStringLiteral("28800"));
@@ -328,7 +328,7 @@ void SettingsTest::writeSequenceWritesThenReadsBackThenMarksRefusals() {
 
 void SettingsTest::writeStepSendsNothingForAValueTheConverterCannotTake() {
     ShownWindow h;
-    auto& record = h.window.session().record();
+    auto& record = h.window.session().recordForTesting();
     // A redraw replaces the typed text by what the record holds, here a value no
     // converter can take; the row stays pending.
     typeIntoValue(h.window, abs12VRow, 7, QStringLiteral("14400"));
@@ -355,7 +355,7 @@ struct FilesWindow : ShownWindow {
         window.settingsFiles().useFileDialogs(dialogs);
         calendar.documents = folder.path();
         calendar.fixedNow = QDateTime(QDate(2026, 12, 12), QTime(15, 30));
-        auto& r = window.session().record();
+        auto& r = window.session().recordForTesting();
         r.SYS_NoEnsembleUS = 42;
         r.CHA_VAbsCharge12VUS = 14300;
         r.CHA_VAbsCharge24VUS = 28600;

@@ -97,7 +97,7 @@ private slots:
 
 void TrendsTest::seriesFollowARecordThatChanges() {
     TrendsHarness h;
-    qm03::ConverterRecord& r = h.session.record();
+    qm03::ConverterRecord& r = h.session.recordForTesting();
     r = steadyRecord();
     // A type 5 frame before each refresh: battery 1 rising 10 mV a tick at 1 A, battery 2 idle.
     const auto refreshAfterBatteryFrame = [&h, &r](int tick) {

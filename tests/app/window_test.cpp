@@ -352,7 +352,7 @@ void WindowTest::settlingOpensThePagesAndPressesReadSettings() {
 void WindowTest::statusPageShowsTheRefresh() {
     WindowHarness h;
     MainWindow& w = h.window;
-    auto& r = w.session().record();
+    auto& r = w.session().recordForTesting();
     r.SOU_VBusUL = 12340;
     r.CHA_VChargeBatt1US = 12500;
     r.CHA_IChargeBatt1US = 2000;
@@ -396,7 +396,7 @@ void WindowTest::statusPageShowsTheRefresh() {
 void WindowTest::noDataRecordLightsEveryLampWithItsTexts() {
     WindowHarness h;
     MainWindow& w = h.window;
-    qm03::stopDataConverter(w.session().record());
+    qm03::stopDataConverter(w.session().recordForTesting());
     tick(w.session(), "refreshTick");
     const StatusPage& page = w.statusPage();
     QCOMPARE(page.valueTexts(), QStringList({"0.00", "-0.00", "-0.00", "-0.00", "-0.00", "000", "-0.10", "0"}));
@@ -453,7 +453,7 @@ void WindowTest::rawDataPageShowsTheFrameLogWhileSelected() {
     // Another page: received frames are no longer logged, sent requests are; the page
     // shows them as soon as it is opened again.
     ui(w).selectPage(MainWindow::PageIndex::Status);
-    qm03::lectureEEPROM(w.session().record(), 29);
+    w.session().request(&w, qm03::ConverterRequest::read(29));
     line.send(QByteArray::fromHex("06080102012E03E804000A0D"));
     QTRY_VERIFY_WITH_TIMEOUT(w.session().frameLog().text().starts_with(" sending  : 029"), 3000);
     QCOMPARE(w.rawDataPage().frameLogText(), entry);

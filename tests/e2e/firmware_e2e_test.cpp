@@ -104,7 +104,7 @@ struct FirmwareOnSimulator {
         QVERIFY(e2e.session().isConnected());
         QVERIFY(ui(e2e.window).connectEnabled());
         QVERIFY(e2e.messages.texts.isEmpty());
-        e2e.session().record().CHA_VChargeBatt1US = 0;
+        e2e.session().recordForTesting().CHA_VChargeBatt1US = 0;
         QTRY_COMPARE_WITH_TIMEOUT(e2e.session().record().CHA_VChargeBatt1US, qm03::i64{12500}, 10000);
     }
     FirmwarePage& page() { return e2e.window.firmwarePage(); }

@@ -60,7 +60,7 @@ void LinkE2eTest::everyFrameIsDecodedAt450PerSecondAndRequestsStillGoOut() {
 
     sim.command("talk");
     QTRY_VERIFY_WITH_TIMEOUT(frames.count() > 100, 5000);
-    qm03::lectureEEPROM(session.record(), 29);
+    session.request(&session, qm03::ConverterRequest::read(29));
     QTRY_COMPARE_WITH_TIMEOUT(settings.count(), 1, 2000);
     QCOMPARE(settings.first(), QVariantList({29, qint64{42}}));
     QTest::qWait(1500);
@@ -89,7 +89,7 @@ void LinkE2eTest::silenceAt57600FallsBackTo9600() {
     QTRY_COMPARE_WITH_TIMEOUT(ui(e2e.window).baudRateText(), QStringLiteral("BaudRate : 9600bps"), 8000);
     QCOMPARE(e2e.session().port().baudRate(), 9600);
     QVERIFY(timer(e2e.session(), "settlingTimer").isActive());
-    e2e.session().record().CHA_VChargeBatt1US = 0;
+    e2e.session().recordForTesting().CHA_VChargeBatt1US = 0;
     QTRY_COMPARE_WITH_TIMEOUT(e2e.session().record().CHA_VChargeBatt1US, qm03::i64{12500}, 5000);
 }
 
