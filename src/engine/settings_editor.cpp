@@ -112,6 +112,7 @@ void SettingsEditor::startWrite() {
 
 void SettingsEditor::writeStep() {
     using Action = qm03::SettingsSequence::WriteStep::Action;
+    if (sequence_.kind() != qm03::SettingsSequence::Kind::Writing) return;
     const qm03::SettingsSequence::WriteStep step = sequence_.nextWriteStep();
     switch (step.action) {
         case Action::Write: {
