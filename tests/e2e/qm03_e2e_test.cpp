@@ -315,6 +315,7 @@ private slots:
     void vanishedConverterEndsOtherCommands_data();
     void vanishedConverterEndsOtherCommands();
     void pathsAreTakenVerbatim();
+    void lostOutputEndsTheCommand();
 };
 
 void Qm03E2eTest::initTestCase() {
@@ -672,6 +673,48 @@ void Qm03E2eTest::pathsAreTakenVerbatim() {
     QCOMPARE(r.err, QString());
     QCOMPARE(r.code, 0);
     QVERIFY(!QFileInfo::exists(bench.home + "/pwned"));
+}
+
+// A full disk ends the command with code 7 and the system's reason; a reader that goes
+// away ends it as a closed pipe ends any program. The status log's file is checked too.
+void Qm03E2eTest::lostOutputEndsTheCommand() {
+    Bench bench;
+    const QString script = QStringLiteral(R"(
+        case "$1" in
+        full) "$QM03" monitor --port "$PORT" --count 3 >/dev/full ;;
+        pipe) "$QM03" monitor --port "$PORT" --count 100 --json | head -n 1 >/dev/null; echo "${PIPESTATUS[0]}" ;;
+        csv)
+            mkdir -p "$DIR/log" && ln -s /dev/full "$DIR/log/$(date +%Y_%m_%d)_LogNorvane_COM0.csv"
+            "$QM03" record --port "$PORT" --out "$DIR/log" --duration 5 ;;
+        esac
+        echo "code $?" >&2)");
+    struct Case {
+        const char* name;
+        QString out;
+        QString err;
+    };
+    const QString noSpace = QStringLiteral("No space left on device");
+    const Case cases[] = {
+        {"full", "", "qm03: the output could not be written (" + noSpace + ").\ncode 7\n"},
+        {"pipe", "141\n", "code 0\n"},
+        {"csv", "",
+         "qm03: recording to " + bench.dir.filePath("log/") + QDate::currentDate().toString("yyyy_MM_dd") +
+             "_LogNorvane_COM0.csv\nqm03: Unable to write to Log file in " + bench.dir.filePath("log") + " (" + noSpace +
+             "). Choose a folder you can write to with --out.\ncode 7\n"},
+    };
+    for (const Case& c : cases) {
+        QProcess shell;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QM03"), QStringLiteral(QM03_CLI_PATH));
+        env.insert(QStringLiteral("PORT"), bench.sim->port());
+        env.insert(QStringLiteral("DIR"), bench.dir.path());
+        env.insert(QStringLiteral("HOME"), bench.home);
+        shell.setProcessEnvironment(env);
+        shell.start(QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral("bash"), QLatin1String(c.name)});
+        QVERIFY2(shell.waitForFinished(runDeadlineMs), c.name);
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), c.out);
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), c.err);
+    }
 }
 
 QTEST_GUILESS_MAIN(Qm03E2eTest)
