@@ -96,9 +96,28 @@ struct Bench {
     SessionHarness harness{{line.path()}};
     Session& session = harness.session;
     Converter converter{line, session, harness.clock};
+    qm03engine::SettingsEditor editor{session, qm03::builtInCatalogue()};
     Bench() {
         connectSilently(session);
         converter.talk();
+    }
+
+    // Types `value` into the row of `address` and writes it, a write step every 600 ms
+    // (six frames); true once the sequence has finished.
+    bool write(qm03::i64 address, const QString& value) {
+        editor.type(row(address), value);
+        editor.startWrite();
+        timer(editor, "writeTimer").stop();  // the test steps it
+        QSignalSpy finished(&editor, &qm03engine::SettingsEditor::writeFinished);
+        for (int frame = 0; frame < 60 && finished.isEmpty(); ++frame) {
+            if (frame % 6 == 0) tick(editor, "writeStep");
+            converter.talk();
+        }
+        return finished.size() == 1;
+    }
+    int row(qm03::i64 address) const { return static_cast<int>(*editor.table().rowOf(address)); }
+    const std::optional<std::string>& refusedMark(qm03::i64 address) const {
+        return editor.table().row(static_cast<std::size_t>(row(address))).refusedWrite;
     }
 };
 
@@ -159,44 +178,23 @@ void RequestsTest::aLostAnswerIsToldAndFreesTheConverterForTheNext() {
 
 void RequestsTest::writeSequenceDuringIdentityRequestsAfterAReplugIsNotMarkedRefused() {
     Bench b;
-    qm03engine::SettingsEditor editor(b.session, qm03::builtInCatalogue());
     QObject publisher;
     b.session.wantIdentity(&publisher);  // asks at once: 29, then 78
-    const int row = static_cast<int>(*editor.table().rowOf(41));
-    editor.type(row, QStringLiteral("14400"));
-    editor.startWrite();
-    timer(editor, "writeTimer").stop();  // the test steps it
-    QSignalSpy finished(&editor, &qm03engine::SettingsEditor::writeFinished);
-    // The write sequence's pace: a step every 600 ms, six frames.
-    for (int frame = 0; frame < 60 && finished.isEmpty(); ++frame) {
-        if (frame % 6 == 0 && editor.isWriting()) tick(editor, "writeStep");
-        b.converter.talk();
-    }
-    QCOMPARE(finished.size(), 1);
+    QVERIFY(b.write(41, QStringLiteral("14400")));
     QCOMPARE(b.converter.heard, QStringList({"r29", "r78", "w41=14400", "r41"}));
-    QCOMPARE(editor.writeResults(), (std::vector<qm03engine::VerifiedWrite>{{41, 14400, 14400}}));
-    QCOMPARE(editor.table().row(static_cast<std::size_t>(row)).refusedWrite, std::nullopt);
+    QCOMPARE(b.editor.writeResults(), (std::vector<qm03engine::VerifiedWrite>{{41, 14400, 14400}}));
+    QCOMPARE(b.refusedMark(41), std::nullopt);
     QCOMPARE(b.session.status().serialNumber, std::optional<qm03::i64>(42));
     QCOMPARE(b.session.status().firmwareVersion, std::optional<qm03::i64>(124));
 }
 
 void RequestsTest::aLostReadBackIsAskedForAgain() {
     Bench b;
-    qm03engine::SettingsEditor editor(b.session, qm03::builtInCatalogue());
     b.converter.loseNextAnswer = {41};
-    const int row = static_cast<int>(*editor.table().rowOf(41));
-    editor.type(row, QStringLiteral("14400"));
-    editor.startWrite();
-    timer(editor, "writeTimer").stop();  // the test steps it
-    QSignalSpy finished(&editor, &qm03engine::SettingsEditor::writeFinished);
-    for (int frame = 0; frame < 60 && finished.isEmpty(); ++frame) {
-        if (frame % 6 == 0 && editor.isWriting()) tick(editor, "writeStep");
-        b.converter.talk();
-    }
-    QCOMPARE(finished.size(), 1);
+    QVERIFY(b.write(41, QStringLiteral("14400")));
     QCOMPARE(b.converter.heard, QStringList({"w41=14400", "r41", "r41"}));
-    QCOMPARE(editor.writeResults(), (std::vector<qm03engine::VerifiedWrite>{{41, 14400, 14400}}));
-    QCOMPARE(editor.table().row(static_cast<std::size_t>(row)).refusedWrite, std::nullopt);
+    QCOMPARE(b.editor.writeResults(), (std::vector<qm03engine::VerifiedWrite>{{41, 14400, 14400}}));
+    QCOMPARE(b.refusedMark(41), std::nullopt);
 }
 
 QTEST_MAIN(RequestsTest)
