@@ -497,20 +497,22 @@ void SettingsTest::aBackupIsSavedBeforeEveryFlash() {
         {0, 14500, "QM-03-0042_settings_2026-12-12_153000_3.txt"},
         {1, 14600, "QM-03-0042_settings_2026-12-12_153001.txt"},
     };
+    const QDir folder(h.folder.filePath(QStringLiteral("QM-03 backups")));
     const QDateTime start = h.calendar.fixedNow;
     for (const auto& b : backups) {
         h.calendar.fixedNow = start.addSecs(b.secondsLater);
         h.window.session().record().CHA_VAbsCharge12VUS = b.value;
-        const QString path = h.folder.filePath(QStringLiteral("QM-03 backups/") + QString::fromLatin1(b.name));
         QCOMPARE(h.window.settingsFiles().backupBeforeFlash(),
-                 QStringLiteral("Settings backed up to ") + QDir::toNativeSeparators(path));
+                 QStringLiteral("Settings backed up to ") +
+                     QDir::toNativeSeparators(folder.filePath(QString::fromLatin1(b.name))));
     }
     for (const auto& b : backups) {
-        const QByteArray text = readAll(h.folder.filePath(QStringLiteral("QM-03 backups/") + QString::fromLatin1(b.name)));
-        QVERIFY2(text.contains("\t" + QByteArray::number(b.value) + "\t") && text.endsWith("\r\n"), b.name);
+        const QByteArray text = readAll(folder.filePath(QString::fromLatin1(b.name)));
+        const QByteArray row = "\t" + QByteArray::number(b.value) + "\t" +
+                               QByteArray::number(static_cast<double>(b.value) / 1000, 'f', 3) + " [V]\r\n";
+        QVERIFY2(text.contains(row) && text.endsWith("\r\n"), b.name);
     }
-    QCOMPARE(QDir(h.folder.filePath(QStringLiteral("QM-03 backups"))).entryList(QDir::Files | QDir::Hidden).size(),
-             qsizetype(std::size(backups)));
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), qsizetype(std::size(backups)));
 
     // Before a read has completed there is nothing trustworthy to save, and it says so.
     PseudoTerminal line;
