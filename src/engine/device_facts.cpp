@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <grp.h>
 #include <pwd.h>
@@ -57,7 +58,7 @@ QString firstLineOf(const QString& path) {
 }
 
 std::optional<qm03::LockHolder> lockHolder(const QString& device, const QStringList& lockFolders) {
-    const QString name = QString::fromStdString(qm03::lockFileName(device.toStdString()));
+    const QString name = lockFileNameOf(device);
     for (const QString& folder : lockFolders) {
         QFile file(QDir(folder).filePath(name));
         if (!file.open(QIODevice::ReadOnly)) continue;
@@ -78,6 +79,11 @@ std::optional<qm03::LockHolder> lockHolder(const QString& device, const QStringL
 }
 
 }  // namespace
+
+QString lockFileNameOf(const QString& device) {
+    const QString target = QFileInfo(device).canonicalFilePath();
+    return QString::fromStdString(qm03::lockFileName((target.isEmpty() ? device : target).toStdString()));
+}
 
 QStringList systemLockFolders() {
     return {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QStringLiteral("/var/spool/locks"),

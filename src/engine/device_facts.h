@@ -13,6 +13,11 @@ namespace qm03engine {
 // Where programs put serial lock files, the serial port library among them.
 QStringList systemLockFolders();
 
+// The lock file's name for `device`: that of the device the path leads to, so that a
+// /dev/serial/by-id link and /dev/ttyUSB0 share one lock ("LCK..ttyUSB0"); from the
+// path as given when it leads nowhere.
+QString lockFileNameOf(const QString& device);
+
 qm03::DeviceFacts readDeviceFacts(const QString& device, qm03::PortOpenError error,
                                   const QStringList& lockFolders = systemLockFolders());
 

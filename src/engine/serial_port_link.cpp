@@ -1,6 +1,5 @@
 #include "engine/serial_port_link.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +7,6 @@
 #include <QSocketNotifier>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,10 +20,6 @@
 namespace qm03engine {
 
 namespace {
-
-// Long enough for the largest request at 9600 baud, short enough not to hang the
-// window if the device vanished.
-constexpr int drainTimeoutMs = 1000;
 
 struct Speed {
     int baud;
@@ -89,34 +83,40 @@ bool SerialPortLink::open() {
     if (isOpen()) return true;
     errorString_.clear();
     error_ = qm03::PortOpenError::Other;
-
-    // Another program that locked the device keeps it; a lock left by an ended one does not.
-    const QString folder = lockFolder();
-    if (!folder.isEmpty()) {
-        const QString name = QString::fromStdString(qm03::lockFileName(device_.toStdString()));
-        lock_ = std::make_unique<QLockFile>(QDir(folder).filePath(name));
-        lock_->setStaleLockTime(0);
-        if (!lock_->tryLock(0)) {
-            const bool held = lock_->error() == QLockFile::LockFailedError;
-            lock_.reset();
-            error_ = qm03::PortOpenError::PermissionRefused;
-            errorString_ = held ? QStringLiteral("The device is locked by another program.")
-                                : QStringLiteral("The device's lock file could not be written.");
-            return false;
-        }
+    if (!lockDevice()) return false;
+    if (!openDescriptor()) {
+        lock_.reset();
+        return false;
     }
+    return true;
+}
 
+// Another program that locked the device keeps it; a lock left by an ended one does not.
+bool SerialPortLink::lockDevice() {
+    const QString folder = lockFolder();
+    if (folder.isEmpty()) return true;
+    lock_ = std::make_unique<QLockFile>(QDir(folder).filePath(lockFileNameOf(device_)));
+    lock_->setStaleLockTime(0);
+    if (lock_->tryLock(0)) return true;
+    const bool held = lock_->error() == QLockFile::LockFailedError;
+    lock_.reset();
+    error_ = qm03::PortOpenError::PermissionRefused;
+    errorString_ = held ? QStringLiteral("The device is locked by another program.")
+                        : QStringLiteral("The device's lock file could not be written.");
+    return false;
+}
+
+bool SerialPortLink::openDescriptor() {
     const QByteArray path = QFile::encodeName(device_);
     fd_ = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
         const int code = errno;
-        lock_.reset();
         return fail(openError(code), code);
     }
     // Nobody else opens it while it is ours; only root could.
     if (::ioctl(fd_, TIOCEXCL) != 0 || !setLine()) {
         const int code = errno;
-        close();
+        closeDescriptor();
         return fail(qm03::PortOpenError::Other, code);
     }
     // A pseudo-terminal has no modem lines and refuses this; the port works all the same.
@@ -129,6 +129,9 @@ bool SerialPortLink::open() {
         arrivals_->setEnabled(false);
         emit arrived();
     });
+    writable_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Write);
+    writable_->setEnabled(false);
+    connect(writable_.get(), &QSocketNotifier::activated, this, [this] { writeOutgoing(); });
     return true;
 }
 
@@ -153,11 +156,17 @@ bool SerialPortLink::setLine() {
     return ::tcsetattr(fd_, TCSANOW, &line) == 0;
 }
 
-void SerialPortLink::close() {
+void SerialPortLink::closeDescriptor() {
     queue_.clear();
-    arrivals_.reset();  // before its descriptor goes
+    outgoing_.clear();
+    arrivals_.reset();  // the notifiers before their descriptor goes
+    writable_.reset();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+}
+
+void SerialPortLink::close() {
+    closeDescriptor();
     lock_.reset();
 }
 
@@ -184,37 +193,40 @@ std::vector<std::uint8_t> SerialPortLink::take(std::size_t count) {
     return taken;
 }
 
-void SerialPortLink::writeAndDrain(const std::vector<std::uint8_t>& bytes) {
+void SerialPortLink::send(const std::vector<std::uint8_t>& bytes) {
     if (!isOpen()) return;
-    const QDeadlineTimer deadline(drainTimeoutMs);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
-        if (n > 0) {
-            written += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            const qint64 left = deadline.remainingTime();
-            if (left <= 0) return;
-            pollfd writable{fd_, POLLOUT, 0};
-            (void)::poll(&writable, 1, static_cast<int>(left));
-            continue;
-        }
-        return;  // the device is gone; the next read tells
-    }
+    outgoing_.insert(outgoing_.end(), bytes.begin(), bytes.end());
+    writeOutgoing();
 }
 
-void SerialPortLink::reopenAt(int baud) {
+void SerialPortLink::writeOutgoing() {
+    if (!isOpen()) return;
+    const int fd = fd_;
+    const qm03::WriteResult written = qm03::writePending(
+        [fd](const std::uint8_t* from, std::size_t count) {
+            const ssize_t n = ::write(fd, from, count);
+            return qm03::WriteCall{static_cast<long>(n), n < 0 ? errno : 0};
+        },
+        outgoing_);
+    // What a vanished device did not take can never go out; the next read tells.
+    if (written.deviceGone) outgoing_.clear();
+    writable_->setEnabled(!outgoing_.empty());
+}
+
+bool SerialPortLink::reopenAt(int baud) {
     takeIn();
     std::vector<std::uint8_t> waiting = std::move(queue_);
     const bool watching = arrivals_ && arrivals_->isEnabled();
-    close();
+    closeDescriptor();
     baud_ = baud;
-    open();  // a failure shows as silence, like any other port error
+    errorString_.clear();
+    if (!openDescriptor()) {
+        lock_.reset();
+        return false;
+    }
     queue_ = std::move(waiting);
     if (watching) watchForArrival();
+    return true;
 }
 
 }  // namespace qm03engine

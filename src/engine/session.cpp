@@ -211,6 +211,7 @@ void Session::receptionTick() {
     }
     const bool arrived = port_.bytesAvailable() > waiting;
     if (port_.bytesAvailable() > 0) runLinkSteps();
+    if (!port_.isOpen()) return;  // a failed reopen: the device is waited for
     if (!arrived && port_.bytesAvailable() == 0) {
         reception_.stop();
         port_.watchForArrival();
@@ -238,6 +239,11 @@ void Session::runLinkSteps() {
             }
             serveRequests();
         });
+    if (tick.reopenFailed) {
+        reception_.stop();
+        deviceLost();
+        return;
+    }
     if (tick.fellBackTo9600) settling_.start();
 }
 

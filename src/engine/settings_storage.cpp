@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "engine/services.h"
@@ -10,6 +11,13 @@
 #include "engine/settings_editor.h"
 
 namespace qm03engine {
+
+namespace {
+
+// More than a person can start; a bound all the same, should the folder be odd.
+constexpr int maxBackupsASecond = 100;
+
+}  // namespace
 
 FileBytes readWholeFile(const QString& path) {
     QFile file(path);
@@ -47,16 +55,38 @@ QString SettingsStorage::backupBeforeFlash() const {
     }
     const QString documents = calendar_.documentsFolder();
     if (documents.isEmpty()) return QStringLiteral("No settings backup: the system names no Documents folder.");
-    const QString folder = QDir(documents).filePath(QStringLiteral("QM-03 backups"));
-    const QString path = suggestedPath(folder);
-    if (!QDir().mkpath(folder)) {
-        return QStringLiteral("No settings backup: the folder %1 could not be made.").arg(QDir::toNativeSeparators(folder));
+    const QDir folder(QDir(documents).filePath(QStringLiteral("QM-03 backups")));
+    const QString folderText = QDir::toNativeSeparators(folder.path());
+    if (!QDir().mkpath(folder.path())) {
+        return QStringLiteral("No settings backup: the folder %1 could not be made.").arg(folderText);
     }
-    if (const auto failure = writeSettings(path)) {
-        return QStringLiteral("No settings backup: %1 could not be written (%2).")
-            .arg(QDir::toNativeSeparators(path), *failure);
+
+    const QDateTime now = calendar_.now();
+    const qm03::BackupTime time{now.date().year(), now.date().month(),  now.date().day(),
+                                now.time().hour(), now.time().minute(), now.time().second()};
+    const std::string text = qm03::settingsFileText(editor_.catalogue(), session_.record());
+    for (int copy = 1; copy <= maxBackupsASecond; ++copy) {
+        const QString path = folder.filePath(
+            QString::fromStdString(qm03::backupFileName(session_.record().SYS_NoEnsembleUS, time, copy)));
+        // Made only if no file has the name yet, in one step: a backup never replaces another.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            const QFileInfo taken(path);
+            if (taken.exists() || taken.isSymLink()) continue;
+            return QStringLiteral("No settings backup: %1 could not be written (%2).")
+                .arg(QDir::toNativeSeparators(path), file.errorString());
+        }
+        if (file.write(text.data(), static_cast<qint64>(text.size())) < 0 || !file.flush()) {
+            const QString reason = file.errorString();
+            file.remove();  // half a backup would pass for a whole one
+            return QStringLiteral("No settings backup: %1 could not be written (%2).")
+                .arg(QDir::toNativeSeparators(path), reason);
+        }
+        return QStringLiteral("Settings backed up to %1").arg(QDir::toNativeSeparators(path));
     }
-    return QStringLiteral("Settings backed up to %1").arg(QDir::toNativeSeparators(path));
+    return QStringLiteral("No settings backup: %1 already holds %2 backups of this second.")
+        .arg(folderText)
+        .arg(maxBackupsASecond);
 }
 
 qm03::LoadPlan SettingsStorage::load(const qm03::SettingsFileContent& file) {

@@ -31,7 +31,8 @@ public:
     // one step; the reason when it could not.
     std::optional<QString> writeSettings(const QString& path) const;
     // Saves the settings into "QM-03 backups" in the Documents folder, as a firmware
-    // update may reset them; says where they went, or why there is no backup.
+    // update may reset them, under a name of its own to the second: never over another
+    // backup. Says where they went, or why there is no backup.
     QString backupBeforeFlash() const;
     // The suggested name of a settings file now, in `folder`.
     QString suggestedPath(const QString& folder) const;

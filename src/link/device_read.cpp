@@ -29,4 +29,25 @@ DrainResult drainDevice(const DeviceRead& read, std::vector<std::uint8_t>& queue
     return drained;
 }
 
+WriteResult writePending(const DeviceWrite& write, std::vector<std::uint8_t>& pending) {
+    WriteResult written;
+    std::size_t done = 0;
+    while (done < pending.size()) {
+        const WriteCall call = write(pending.data() + done, pending.size() - done);
+        if (call.result > 0) {
+            done += std::min(static_cast<std::size_t>(call.result), pending.size() - done);
+            continue;
+        }
+        if (call.result < 0 && call.error == EINTR) continue;
+        if (call.result < 0 && call.error != EAGAIN && call.error != EWOULDBLOCK) {
+            written.deviceGone = true;
+            written.error = call.error;
+        }
+        break;
+    }
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(done));
+    written.bytes = done;
+    return written;
+}
+
 }  // namespace qm03

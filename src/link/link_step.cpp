@@ -24,7 +24,7 @@ void sendPendingRequest(ConverterRecord& record, LinkContext& link) {
     const auto size = static_cast<std::size_t>(record.TrameBufferEmissionSize);
     std::vector<std::uint8_t> bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(frame[i] & 0xFF);
-    link.port.writeAndDrain(bytes);
+    link.port.send(bytes);
     link.frameLog.putAtTop(sentFrameEntry(std::span(frame.data(), size)));
     record.emissionRequest = false;
     record.StatutRS232 = 0;
@@ -35,7 +35,10 @@ void sendPendingRequest(ConverterRecord& record, LinkContext& link) {
 LinkStepResult Update_RS232_State_Machine(ConverterRecord& record, LinkContext& link) {
     LinkStepResult result;
     if (baudFallbackDue(record, link.port.baudRate(), link.clock.microseconds())) {
-        link.port.reopenAt(9600);
+        if (!link.port.reopenAt(9600)) {
+            result.reopenFailed = true;
+            return result;
+        }
         result.fellBackTo9600 = true;
     }
 
@@ -74,6 +77,10 @@ ReceptionTickResult runReceptionTick(ConverterRecord& record, LinkContext& link,
         tick.framesDecoded += step.frameDecoded ? 1 : 0;
         tick.fellBackTo9600 = tick.fellBackTo9600 || step.fellBackTo9600;
         tick.requestsSent += step.requestSent ? 1 : 0;
+        if (step.reopenFailed) {
+            tick.reopenFailed = true;
+            break;
+        }
         if (step.bytesTaken == 0 || link.port.bytesAvailable() == 0) break;
     }
     return tick;

@@ -16,11 +16,13 @@ namespace qm03 {
 // The serial port as the link step uses it.
 class SerialLink : public ByteQueue {
 public:
-    // Writes the bytes in one write and waits until they are transmitted.
-    virtual void writeAndDrain(const std::vector<std::uint8_t>& bytes) = 0;
+    // Hands the bytes to the line after those sent before and returns at once: what the
+    // port cannot take now goes out when it can. Nothing waits for the transmission.
+    virtual void send(const std::vector<std::uint8_t>& bytes) = 0;
     virtual int baudRate() const = 0;
-    // Closes the port, sets the rate, opens it again.
-    virtual void reopenAt(int baud) = 0;
+    // Closes the port, sets the rate, opens it again; false when it would not open again,
+    // and the port is then closed.
+    [[nodiscard]] virtual bool reopenAt(int baud) = 0;
 };
 
 struct LinkContext {
@@ -40,6 +42,7 @@ struct LinkStepResult {
     i64 frameType = -1;
     i64 payloadLength = -1;
     bool fellBackTo9600 = false;  // the port was reopened at 9600 baud
+    bool reopenFailed = false;    // the fall-back found the device gone: the port is closed
     bool requestSent = false;
 };
 
@@ -48,6 +51,7 @@ struct ReceptionTickResult {
     int steps = 0;
     int framesDecoded = 0;
     bool fellBackTo9600 = false;
+    bool reopenFailed = false;  // the last step's; no step follows it
     int requestsSent = 0;
 };
 
@@ -62,7 +66,7 @@ bool baudFallbackDue(const ConverterRecord& record, int baud, std::int64_t nowMi
 LinkStepResult Update_RS232_State_Machine(ConverterRecord& record, LinkContext& link);
 
 // The reception tick's body: link steps one after another while the previous one took
-// bytes and bytes remain, at most `maxSteps`. `onStep`, when given, sees every step.
+// bytes and bytes remain, at most `maxSteps`, and none after a failed reopen. `onStep`, when given, sees every step.
 ReceptionTickResult runReceptionTick(ConverterRecord& record, LinkContext& link, int maxSteps = 64,
                                      const std::function<void(const LinkStepResult&)>& onStep = {});
 

@@ -50,8 +50,9 @@ struct LockFileContent {
 // nullopt when the text starts with no positive PID (a binary or foreign lock file).
 std::optional<LockFileContent> parseLockFile(std::string_view text);
 
-// The lock file's name for a device path: "/dev/ttyUSB0" gives "LCK..ttyUSB0"; the
-// "/dev/" prefix goes and further slashes become "_", as the serial port library names it.
+// The lock file's name for a device's own path, links already followed: "/dev/ttyUSB0"
+// gives "LCK..ttyUSB0"; the "/dev/" prefix goes and further slashes become "_", as the
+// serial port library names it.
 std::string lockFileName(std::string_view devicePath);
 
 }  // namespace qm03

@@ -7,10 +7,26 @@
 
 namespace qm03 {
 
-std::string settingsFileName(i64 serialNumber, int year, int month, int day, int hour, int minute) {
+namespace {
+
+// "QM-03-0042_settings_2026-12-12_1530"
+std::string toTheMinute(i64 serialNumber, int year, int month, int day, int hour, int minute) {
     return "QM-03-" + formatMask(static_cast<double>(serialNumber), "0000") + "_settings_" + decimalText(year) + "-" +
            formatMask(month, "00") + "-" + formatMask(day, "00") + "_" + formatMask(hour, "00") +
-           formatMask(minute, "00") + ".txt";
+           formatMask(minute, "00");
+}
+
+}  // namespace
+
+std::string settingsFileName(i64 serialNumber, int year, int month, int day, int hour, int minute) {
+    return toTheMinute(serialNumber, year, month, day, hour, minute) + ".txt";
+}
+
+std::string backupFileName(i64 serialNumber, const BackupTime& time, int copy) {
+    std::string name = toTheMinute(serialNumber, time.year, time.month, time.day, time.hour, time.minute) +
+                       formatMask(time.second, "00");
+    if (copy > 1) name += "_" + decimalText(copy);
+    return name + ".txt";
 }
 
 namespace {

@@ -18,6 +18,20 @@ namespace qm03 {
 // "QM-03-0042_settings_2026-12-12_1530.txt"
 std::string settingsFileName(i64 serialNumber, int year, int month, int day, int hour, int minute);
 
+// The local date and time a backup is named after.
+struct BackupTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// A backup's name, to the second: "QM-03-0042_settings_2026-12-12_153009.txt" for the
+// first copy, then "..._153009_2.txt" and on, so that a backup never takes another's name.
+std::string backupFileName(i64 serialNumber, const BackupTime& time, int copy);
+
 // The catalogue's headings, then every catalogue row with the Value and Real value the
 // table shows for the record. CR LF line ends, so spreadsheets and catalogue readers
 // both take it.

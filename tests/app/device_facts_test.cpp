@@ -58,7 +58,11 @@ void DeviceFactsTest::factsOfTheDeviceAndItsLock() {
     deviceFile.close();
     const QString locks = root.filePath(QStringLiteral("lock"));
     QVERIFY(QDir().mkpath(locks));
-    const QString lockPath = QDir(locks).filePath(QString::fromStdString(qm03::lockFileName(device.toStdString())));
+    // Named after the device itself, as other serial programs name it, whichever link leads there.
+    const QString lockPath = QDir(locks).filePath(
+        QString::fromStdString(qm03::lockFileName(QFileInfo(device).canonicalFilePath().toStdString())));
+    const QString byId = root.filePath(QStringLiteral("usb-QM03-if00-port0"));
+    QVERIFY(QFile::link(device, byId));
 
     QProcess sleeper;
     sleeper.start(QStringLiteral("sleep"), {QStringLiteral("60")});
@@ -98,6 +102,13 @@ void DeviceFactsTest::factsOfTheDeviceAndItsLock() {
         {"locked by a running process that the lock does not name: the system names it", device,
          qm03::PortOpenError::PermissionRefused, QByteArray::number(qlonglong(sleeperPid)).rightJustified(10, ' ') + "\n",
          held({sleeperPid, "sleep", me})},
+        {"locked, asked through a link to the device", byId, qm03::PortOpenError::PermissionRefused,
+         QByteArray::number(qlonglong(sleeperPid)) + "\nminicom\n",
+         [&] {
+             qm03::DeviceFacts f = held({sleeperPid, "minicom", me});
+             f.device = byId.toStdString();
+             return f;
+         }()},
         {"lock of an ended process holds nothing", device, qm03::PortOpenError::PermissionRefused,
          QByteArray::number(qlonglong(endedPid)) + "\nminicom\n", present},
         {"unreadable lock holds nothing", device, qm03::PortOpenError::PermissionRefused, QByteArray("\x2a\x03\x00\x00", 4),

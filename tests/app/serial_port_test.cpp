@@ -1,5 +1,6 @@
 // The serial port on its own, over a pseudo-terminal: how it sets the line, takes in
-// what arrives without waking on every byte, notices a hang-up, and refuses to open.
+// what arrives without waking on every byte, sends without waiting, notices a hang-up,
+// and refuses to open.
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,8 +32,10 @@ class SerialPortTest : public QObject {
 private slots:
     void setsTheConvertersLine();
     void oneArrivalWakesOnceAndTheRestIsReadWithoutWaiting();
+    void sendingNeverWaitsForTheLine();
     void aHangUpIsNoticedWatchedOrNot();
     void reopeningAtAnotherRateKeepsWhatWaits();
+    void aReopenThatFailsLeavesThePortClosedAndFree();
     void refusedOpensSayWhy();
 };
 
@@ -52,7 +55,7 @@ void SerialPortTest::setsTheConvertersLine() {
     QCOMPARE(line.c_oflag & OPOST, tcflag_t{0});
     QCOMPARE(line.c_cc[VMIN], cc_t{1});  // an empty read is a hang-up, never "nothing yet"
 
-    port.writeAndDrain({0x1D, 0x00, 0x0A, 0x0D});
+    port.send({0x1D, 0x00, 0x0A, 0x0D});
     QTRY_COMPARE(far.received(), QByteArray::fromHex("1D000A0D"));
     port.close();
     QVERIFY(!port.isOpen());
@@ -88,6 +91,32 @@ void SerialPortTest::oneArrivalWakesOnceAndTheRestIsReadWithoutWaiting() {
     QCOMPARE(port.bytesAvailable(), 0u);
 }
 
+// More than the system holds for a far end that reads nothing: the rest waits in the
+// port and goes out, in order, as the far end reads.
+void SerialPortTest::sendingNeverWaitsForTheLine() {
+    PseudoTerminal far;
+    QVERIFY(far.ok());
+    SerialPortLink port;
+    QVERIFY(openOn(port, far.path()));
+    QByteArray expected;
+    for (std::size_t part = 0; part < 2; ++part) {
+        std::vector<std::uint8_t> bytes(128 * 1024);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>((i + part) % 251);
+        port.send(bytes);
+        expected.append(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    }
+    QVERIFY(port.bytesToSend() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(far.received().size(), expected.size(), 10000);
+    QVERIFY(far.received() == expected);
+    QCOMPARE(port.bytesToSend(), 0u);
+
+    // A close drops what was not written yet.
+    port.send(std::vector<std::uint8_t>(256 * 1024, 0x55));
+    QVERIFY(port.bytesToSend() > 0);
+    port.close();
+    QCOMPARE(port.bytesToSend(), 0u);
+}
+
 void SerialPortTest::aHangUpIsNoticedWatchedOrNot() {
     for (const bool watched : {false, true}) {
         auto far = std::make_unique<PseudoTerminal>();
@@ -113,7 +142,7 @@ void SerialPortTest::reopeningAtAnotherRateKeepsWhatWaits() {
     QTRY_VERIFY((port.takeIn(), port.bytesAvailable() > 0));
     far.send("de");
     QTest::qWait(20);
-    port.reopenAt(9600);  // takes in "de" before closing
+    QVERIFY(port.reopenAt(9600));  // takes in "de" before closing
 
     QVERIFY(port.isOpen());
     QCOMPARE(port.baudRate(), 9600);
@@ -123,6 +152,24 @@ void SerialPortTest::reopeningAtAnotherRateKeepsWhatWaits() {
     QCOMPARE(queued(port), QByteArray("abcde"));
 }
 
+void SerialPortTest::aReopenThatFailsLeavesThePortClosedAndFree() {
+    PseudoTerminal far;
+    QVERIFY(far.ok());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString link = folder.filePath(QStringLiteral("usb-QM03-if00-port0"));
+    QVERIFY(QFile::link(far.path(), link));
+    SerialPortLink port;
+    QVERIFY(openOn(port, link));
+    QVERIFY(QFile::remove(link));  // unplugged: udev takes the link away
+
+    QVERIFY(!port.reopenAt(9600));
+    QVERIFY(!port.isOpen());
+    QCOMPARE(port.bytesAvailable(), 0u);
+    SerialPortLink next;
+    QVERIFY2(openOn(next, far.path()), qPrintable(next.errorString()));
+}
+
 void SerialPortTest::refusedOpensSayWhy() {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -130,6 +177,8 @@ void SerialPortTest::refusedOpensSayWhy() {
     QFile file(plainFile);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
+    const QString danglingLink = folder.filePath(QStringLiteral("usb-QM03-if00-port0"));
+    QVERIFY(QFile::link(folder.filePath(QStringLiteral("ttyUSB9")), danglingLink));
     PseudoTerminal held;
     QVERIFY(held.ok());
     SerialPortLink holder;
@@ -144,6 +193,8 @@ void SerialPortTest::refusedOpensSayWhy() {
     };
     const Row rows[] = {
         {"no such device", folder.filePath(QStringLiteral("ttyGone")), 57600, qm03::PortOpenError::NotFound,
+         QStringLiteral("No such file or directory")},
+        {"a link whose device vanished", danglingLink, 57600, qm03::PortOpenError::NotFound,
          QStringLiteral("No such file or directory")},
         {"not a terminal", plainFile, 57600, qm03::PortOpenError::Other,
          QStringLiteral("Inappropriate ioctl for device")},

@@ -30,6 +30,24 @@ struct SessionOnLine {
     Session& session = harness.session;
 };
 
+// A device path that can be pointed at one pseudo-terminal after another, as a
+// udev link (/dev/serial/by-id/...) to a USB adapter is when it is unplugged and
+// plugged in again.
+class StableLink {
+public:
+    StableLink() : path_(dir_.filePath(QStringLiteral("ttyQM03"))) {}
+    void pointAt(const QString& target) {
+        QFile::remove(path_);
+        QVERIFY(QFile::link(target, path_));
+    }
+    void remove() { QFile::remove(path_); }
+    const QString& path() const { return path_; }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
 }  // namespace
 
 class SessionTest : public QObject {
@@ -44,6 +62,7 @@ private slots:
     void receivedFrameReachesRecordAndPendingRequestGoesOut();
     void receivedFramesAreLoggedOnlyWhileTheLogIsShown();
     void silentRateFallsBackTo9600AndSettlesAgain();
+    void aFallBackThatCannotReopenWaitsForTheDevice();
     void aLineThatFallsSilentNeverFallsBack();
     void settlingTimerFiresOnce();
     void refreshReportsTheSnapshotOfTheRecord();
@@ -128,27 +147,42 @@ void SessionTest::failedOpenGivesOneMessageAndStaysDisconnected() {
     QVERIFY(!timer(s, "receptionTimer").isActive());
 }
 
-// The serial port library locks the device; the second session reads the lock.
+// The lock is the device's whatever name opened it, so a by-id link and the device's
+// own name are one port; the second session reads the lock and names the holder.
 void SessionTest::portHeldByAnotherSessionNamesTheHolder() {
     PseudoTerminal line;
     QVERIFY(line.ok());
-    SessionHarness holder({line.path()});
-    connectSilently(holder.session);
-    SessionHarness second({line.path()});
-    second.session.refreshPortList();
-    second.session.toggleConnection();
-
+    StableLink byId;
+    byId.pointAt(line.path());
     const passwd* account = getpwuid(getuid());
     QVERIFY(account);
-    QCOMPARE(second.messages.texts, QStringList({"The serial connection could not be opened."}));
-    QCOMPARE(second.messages.remedies,
-             QStringList({QStringLiteral("Another program is using %1: %2 (process %3, account %4). Close it, then "
-                                         "press Connect again.")
-                              .arg(line.path(), QCoreApplication::applicationName())
-                              .arg(QCoreApplication::applicationPid())
-                              .arg(QString::fromLocal8Bit(account->pw_name))}));
-    QCOMPARE(second.session.state(), ConnectionState::Disconnected);
-    QVERIFY(holder.session.isConnected());
+
+    const struct {
+        const char* name;
+        QString held;
+        QString wanted;
+    } rows[] = {
+        {"one name", line.path(), line.path()},
+        {"held through a link, wanted by the device's name", byId.path(), line.path()},
+        {"held by the device's name, wanted through a link", line.path(), byId.path()},
+    };
+    for (const auto& row : rows) {
+        SessionHarness holder({row.held});
+        connectSilently(holder.session);
+        SessionHarness second({row.wanted});
+        second.session.refreshPortList();
+        second.session.toggleConnection();
+
+        QVERIFY2(second.messages.texts == QStringList({"The serial connection could not be opened."}), row.name);
+        QCOMPARE(second.messages.remedies,
+                 QStringList({QStringLiteral("Another program is using %1: %2 (process %3, account %4). Close it, "
+                                             "then press Connect again.")
+                                  .arg(row.wanted, QCoreApplication::applicationName())
+                                  .arg(QCoreApplication::applicationPid())
+                                  .arg(QString::fromLocal8Bit(account->pw_name))}));
+        QVERIFY2(second.session.state() == ConnectionState::Disconnected, row.name);
+        QVERIFY2(holder.session.isConnected(), row.name);
+    }
 }
 
 void SessionTest::connectAndDisconnectSwitchStateAndTimers() {
@@ -250,6 +284,34 @@ void SessionTest::silentRateFallsBackTo9600AndSettlesAgain() {
     // The reopened port still receives; the kept bytes are worked through first.
     // A frame at each look until one is decoded.
     QTRY_VERIFY_WITH_TIMEOUT((line.send(type5Frame), s.record().CHA_VChargeBatt1US == 12345), 3000);
+}
+
+// The fall-back to 9600 baud finds the device gone: the session waits for it as for any
+// unplugged device, never "Connected" on a closed port, and comes back when it is there.
+void SessionTest::aFallBackThatCannotReopenWaitsForTheDevice() {
+    PseudoTerminal line;
+    QVERIFY(line.ok());
+    StableLink device;
+    device.pointAt(line.path());
+    SessionHarness h({device.path()});
+    Session& s = h.session;
+    QSignalSpy baud(&s, &Session::baudRateChanged);
+    connectSilently(s);
+
+    device.remove();  // the line still talks: only the reopen finds the device gone
+    h.clock.advanceMilliseconds(3100);
+    line.send(QByteArray(8, '\x55'));
+    QTRY_COMPARE_WITH_TIMEOUT(s.state(), ConnectionState::WaitingForDevice, 3000);
+    QVERIFY(!s.port().isOpen());
+    QVERIFY(timer(s, "retryTimer").isActive());
+    QVERIFY(!timer(s, "receptionTimer").isActive());
+    QVERIFY(!timer(s, "settlingTimer").isActive());
+    QCOMPARE(baud.last().first().toString(), QString::fromUtf8("unplugged, waiting\u2026"));
+    QVERIFY(h.messages.texts.isEmpty());
+
+    device.pointAt(line.path());
+    QTRY_COMPARE_WITH_TIMEOUT(s.state(), ConnectionState::Connected, 3000);
+    QCOMPARE(s.port().baudRate(), 57600);
 }
 
 // The reception timer outlives the last bytes by a tick; that tick must run no link step,
@@ -379,23 +441,6 @@ void SessionTest::logTickMarksSilentTelemetryWithOrWithoutRecord() {
         QCOMPARE(s.record().DEF_DefautUC[0], -1);
     }
 }
-
-// A device path that can be pointed at one pseudo-terminal after another, as a
-// udev link to a USB adapter is when it is unplugged and plugged in again.
-class StableLink {
-public:
-    StableLink() : path_(dir_.filePath(QStringLiteral("ttyQM03"))) {}
-    void pointAt(const QString& target) {
-        QFile::remove(path_);
-        QVERIFY(QFile::link(target, path_));
-    }
-    void remove() { QFile::remove(path_); }
-    const QString& path() const { return path_; }
-
-private:
-    QTemporaryDir dir_;
-    QString path_;
-};
 
 void SessionTest::unpluggedDeviceIsWaitedForAndTheLinkComesBack() {
     StableLink device;

@@ -483,12 +483,36 @@ void SettingsTest::filesThatCannotBeUsedLeaveTheTableAlone() {
     QVERIFY(h.messages.texts.isEmpty());
 }
 
+// Every backup gets a file of its own, to the second and then numbered: a second flash
+// in the same second keeps the first one's copy.
 void SettingsTest::aBackupIsSavedBeforeEveryFlash() {
     FilesWindow h;
-    const QString path = h.folder.filePath(QStringLiteral("QM-03 backups/QM-03-0042_settings_2026-12-12_1530.txt"));
-    QCOMPARE(h.window.settingsFiles().backupBeforeFlash(),
-             QStringLiteral("Settings backed up to ") + QDir::toNativeSeparators(path));
-    QVERIFY(readAll(path).contains("\t14300\t14.300 [V]\r\n"));
+    const struct {
+        int secondsLater;
+        qint64 value;
+        const char* name;
+    } backups[] = {
+        {0, 14300, "QM-03-0042_settings_2026-12-12_153000.txt"},
+        {0, 14400, "QM-03-0042_settings_2026-12-12_153000_2.txt"},
+        {0, 14500, "QM-03-0042_settings_2026-12-12_153000_3.txt"},
+        {1, 14600, "QM-03-0042_settings_2026-12-12_153001.txt"},
+    };
+    const QDir folder(h.folder.filePath(QStringLiteral("QM-03 backups")));
+    const QDateTime start = h.calendar.fixedNow;
+    for (const auto& b : backups) {
+        h.calendar.fixedNow = start.addSecs(b.secondsLater);
+        h.window.session().record().CHA_VAbsCharge12VUS = b.value;
+        QCOMPARE(h.window.settingsFiles().backupBeforeFlash(),
+                 QStringLiteral("Settings backed up to ") +
+                     QDir::toNativeSeparators(folder.filePath(QString::fromLatin1(b.name))));
+    }
+    for (const auto& b : backups) {
+        const QByteArray text = readAll(folder.filePath(QString::fromLatin1(b.name)));
+        const QByteArray row = "\t" + QByteArray::number(b.value) + "\t" +
+                               QByteArray::number(static_cast<double>(b.value) / 1000, 'f', 3) + " [V]\r\n";
+        QVERIFY2(text.contains(row) && text.endsWith("\r\n"), b.name);
+    }
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden).size(), qsizetype(std::size(backups)));
 
     // Before a read has completed there is nothing trustworthy to save, and it says so.
     PseudoTerminal line;

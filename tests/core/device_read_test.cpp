@@ -74,5 +74,51 @@ TEST(DrainDevice, EveryAnswerADeviceCanGive) {
     }
 }
 
+
+// A device that takes at most the scripted count at each write, or answers an errno.
+struct ScriptedSink {
+    std::vector<WriteCall> answers;  // result > 0: at most that many bytes taken
+    std::size_t next = 0;
+    std::string taken;
+
+    WriteCall operator()(const std::uint8_t* from, std::size_t count) {
+        if (next == answers.size()) return {-1, EAGAIN};  // beyond the script: full for now
+        const WriteCall a = answers[next++];
+        if (a.result <= 0) return a;
+        const std::size_t n = std::min(count, static_cast<std::size_t>(a.result));
+        taken.append(from, from + n);
+        return {static_cast<long>(n), 0};
+    }
+};
+
+TEST(WritePending, WhatTheDeviceTakesGoesTheRestWaits) {
+    const struct {
+        const char* name;
+        std::vector<WriteCall> answers;
+        std::string taken;
+        std::string left;
+        bool gone;
+        int error;
+    } cases[] = {
+        {"all at once", {{100, 0}}, "abcdef", "", false, 0},
+        {"short writes until done", {{2, 0}, {3, 0}, {100, 0}}, "abcdef", "", false, 0},
+        {"full: the rest waits", {{4, 0}, {-1, EAGAIN}}, "abcd", "ef", false, 0},
+        {"EWOULDBLOCK as EAGAIN", {{-1, EWOULDBLOCK}}, "", "abcdef", false, 0},
+        {"a write that takes nothing waits too", {{0, 0}}, "", "abcdef", false, 0},
+        {"interrupted, then taken", {{-1, EINTR}, {100, 0}}, "abcdef", "", false, 0},
+        {"EIO: the adapter was pulled", {{1, 0}, {-1, EIO}}, "a", "bcdef", true, EIO},
+    };
+    for (const auto& c : cases) {
+        ScriptedSink device{c.answers, 0, {}};
+        std::vector<std::uint8_t> pending{'a', 'b', 'c', 'd', 'e', 'f'};
+        const WriteResult r = writePending(std::ref(device), pending);
+        EXPECT_EQ(device.taken, c.taken) << c.name;
+        EXPECT_EQ(std::string(pending.begin(), pending.end()), c.left) << c.name;
+        EXPECT_EQ(r.bytes, c.taken.size()) << c.name;
+        EXPECT_EQ(r.deviceGone, c.gone) << c.name;
+        EXPECT_EQ(r.error, c.error) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace qm03

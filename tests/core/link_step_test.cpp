@@ -169,6 +169,37 @@ TEST(BaudFallback, OncePerConnectionAndNotWhileDataFlows) {
     EXPECT_EQ(f.port.reopenCount, 1) << "at 9600 the test no longer matches";
 }
 
+// A device that vanished cannot be opened again: nothing is read or sent on the closed
+// port, and the tick hands the failure on at once.
+TEST(BaudFallback, AFailedReopenStopsTheLink) {
+    LinkFixture f;
+    connectAt(f, 0);
+    f.clock.setMilliseconds(3001);
+    f.port.reopenFails = true;
+    lectureEEPROM(f.record, 29);
+    f.port.feed(type5Frame);
+    f.port.feed(type5Frame);
+
+    int stepsSeen = 0;
+    const ReceptionTickResult tick =
+        runReceptionTick(f.record, f.link, 64, [&](const LinkStepResult& step) {
+            ++stepsSeen;
+            EXPECT_TRUE(step.reopenFailed);
+            EXPECT_FALSE(step.fellBackTo9600);
+            EXPECT_FALSE(step.frameDecoded);
+            EXPECT_FALSE(step.requestSent);
+            EXPECT_EQ(step.bytesTaken, 0u);
+        });
+    EXPECT_EQ(stepsSeen, 1);
+    EXPECT_EQ(tick.steps, 1);
+    EXPECT_TRUE(tick.reopenFailed);
+    EXPECT_FALSE(tick.fellBackTo9600);
+    EXPECT_EQ(tick.framesDecoded, 0);
+    EXPECT_EQ(f.port.reopenCount, 1);
+    EXPECT_TRUE(f.port.written.empty());
+    EXPECT_TRUE(check_emissionRequest(f.record)) << "the request waits for the next connection";
+}
+
 TEST(ReceptionTick, DrainsABacklogInOrderAndLeavesAPartialFrame) {
     LinkFixture f;
     f.link.logReceivedFrames = true;

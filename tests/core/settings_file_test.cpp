@@ -32,6 +32,20 @@ TEST(SettingsFile, Name) {
     EXPECT_EQ(settingsFileName(12345, 2027, 1, 2, 3, 4), "QM-03-12345_settings_2027-01-02_0304.txt");
 }
 
+TEST(SettingsFile, BackupNameIsToTheSecondWithACopyNumber) {
+    const struct {
+        i64 serial;
+        BackupTime time;
+        int copy;
+        const char* name;
+    } cases[] = {
+        {42, {2026, 12, 12, 15, 30, 9}, 1, "QM-03-0042_settings_2026-12-12_153009.txt"},
+        {42, {2026, 12, 12, 15, 30, 9}, 2, "QM-03-0042_settings_2026-12-12_153009_2.txt"},
+        {12345, {2027, 1, 2, 3, 4, 0}, 10, "QM-03-12345_settings_2027-01-02_030400_10.txt"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(backupFileName(c.serial, c.time, c.copy), c.name);
+}
+
 TEST(SettingsFile, TextIsTheCatalogueWithTheConvertersValues) {
     const std::string text = settingsFileText(builtInCatalogue(), converter());
     EXPECT_TRUE(text.starts_with("Adresse\tNom\tDescription\tMin\tMax\tDefaut\tUnité\tValue\tReal value\r\n"

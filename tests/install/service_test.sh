@@ -175,8 +175,9 @@ unshare --mount --propagation private sh -c '
 sandbox=$!
 pids+=("$sandbox")
 
-port_path="$work/port"
-lock="/run/lock/LCK..${port_path//\//_}"
+# Named after the device the port's link leads to.
+pty_name="${pty#/dev/}"
+lock="/run/lock/LCK..${pty_name//\//_}"
 for _ in $(seq 100); do
   [ -s "$lock" ] && break
   kill -0 "$sandbox" 2>/dev/null || break

@@ -1,5 +1,5 @@
 // Test doubles for the link: a port backed by a byte deque that records what was
-// written and reopened.
+// sent and reopened, and can be told to fail its reopen as a vanished device does.
 #pragma once
 
 #include <algorithm>
@@ -27,17 +27,19 @@ public:
         queue.erase(queue.begin(), queue.begin() + static_cast<long>(n));
         return out;
     }
-    void writeAndDrain(const std::vector<std::uint8_t>& bytes) override { written.push_back(bytes); }
+    void send(const std::vector<std::uint8_t>& bytes) override { written.push_back(bytes); }
     int baudRate() const override { return baud; }
-    void reopenAt(int rate) override {
+    bool reopenAt(int rate) override {
         baud = rate;
         ++reopenCount;
+        return !reopenFails;  // the bytes stay: only the result can stop the link
     }
 
     std::deque<std::uint8_t> queue;
     std::vector<std::vector<std::uint8_t>> written;
     int baud = 57600;
     int reopenCount = 0;
+    bool reopenFails = false;
 };
 
 // A port, clock and log wired into one LinkContext.
