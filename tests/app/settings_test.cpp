@@ -501,7 +501,7 @@ void SettingsTest::aBackupIsSavedBeforeEveryFlash() {
     const QDateTime start = h.calendar.fixedNow;
     for (const auto& b : backups) {
         h.calendar.fixedNow = start.addSecs(b.secondsLater);
-        h.window.session().record().CHA_VAbsCharge12VUS = b.value;
+        h.window.session().recordForTesting().CHA_VAbsCharge12VUS = b.value;
         QCOMPARE(h.window.settingsFiles().backupBeforeFlash(),
                  QStringLiteral("Settings backed up to ") +
                      QDir::toNativeSeparators(folder.filePath(QString::fromLatin1(b.name))));
