@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "cli/cli_checks.h"
 #include "cli/cli_options.h"
 #include "cli/converter_job.h"
 #include "cli/port_names.h"

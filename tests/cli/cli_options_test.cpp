@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/cli_checks.h"
+#include "cli/cli_help.h"
 #include "cli/cli_options.h"
 #include "cli_test_support.h"
 

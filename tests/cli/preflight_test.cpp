@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cli/cli_checks.h"
 #include "cli/cli_options.h"
 #include "cli_test_support.h"
 
