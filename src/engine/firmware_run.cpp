@@ -75,7 +75,8 @@ QString firmwareFileRefusal(const QString& path) {
     if (file.error() != QFileDevice::NoError) {
         return QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString());
     }
-    const qm03::HexCheck check = qm03::checkHexText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    const qm03::HexCheck check =
+        qm03::checkHexText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     if (check.problem == qm03::HexProblem::None) return {};
     return QString::fromStdString(qm03::notIntelHexText(path.toStdString(), qm03::hexProblemText(check)));
 }

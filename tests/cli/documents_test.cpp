@@ -41,7 +41,8 @@ std::vector<std::string> roffArguments(std::string_view text) {
         const bool quoted = text[at] == '"';
         const std::size_t start = quoted ? at + 1 : at;
         const std::size_t end = text.find(quoted ? '"' : ' ', start);
-        arguments.emplace_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        const std::size_t length = end == std::string_view::npos ? std::string_view::npos : end - start;
+        arguments.emplace_back(text.substr(start, length));
         at = end == std::string_view::npos ? text.size() : end + 1;
     }
     return arguments;
@@ -131,8 +132,8 @@ TEST(CommandRows, EveryCommandHasOneRowWhoseExampleTheParserTakes) {
     ASSERT_EQ(rows.size(), 10u);
     for (const CommandRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [&](const CommandRow& r) { return r.command == row.command; }),
-                  1);
+        const auto same = [&](const CommandRow& r) { return r.command == row.command; };
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), same), 1);
         EXPECT_EQ(commandName(row.command), row.name);
         const std::string prefix = "qm03 " + std::string(row.name) + " ";
         ASSERT_TRUE(row.example.starts_with(prefix));
@@ -154,7 +155,9 @@ TEST(ManualPage, SaysWhatTheRowsSay) {
     std::vector<std::string> synopsis;
     for (const auto& part : parts(page["SYNOPSIS"], ".br")) synopsis.push_back(plainText(roffText(part)));
     std::vector<std::string> usages;
-    for (const CommandRow& row : commandRows()) usages.push_back("qm03 " + std::string(row.name) + " " + std::string(row.usage));
+    for (const CommandRow& row : commandRows()) {
+        usages.push_back("qm03 " + std::string(row.name) + " " + std::string(row.usage));
+    }
     usages.push_back("qm03 --version | --help");
     EXPECT_EQ(synopsis, usages);
 
@@ -166,7 +169,8 @@ TEST(ManualPage, SaysWhatTheRowsSay) {
 
     std::vector<std::string> exitStatus;
     for (const auto& part : parts(page["EXIT STATUS"], ".TP")) {
-        exitStatus.push_back(plainText(roffText({part.front()})) + " " + roffText(std::vector<std::string>(part.begin() + 1, part.end())));
+        const std::vector<std::string> text(part.begin() + 1, part.end());
+        exitStatus.push_back(plainText(roffText({part.front()})) + " " + roffText(text));
     }
     std::vector<std::string> meanings;
     for (const ExitCodeRow& row : exitCodeRows()) {
@@ -188,7 +192,8 @@ TEST(Readme, SaysWhatTheRowsSay) {
         EXPECT_NE(readme.find("`qm03 " + std::string(row.name)), std::string::npos) << row.name;
     }
     for (const ExitCodeRow& row : exitCodeRows()) {
-        const std::string line = "| " + std::to_string(static_cast<int>(row.code)) + " | " + std::string(row.meaning) + " |\n";
+        const std::string line =
+            "| " + std::to_string(static_cast<int>(row.code)) + " | " + std::string(row.meaning) + " |\n";
         EXPECT_NE(readme.find(line), std::string::npos) << line;
     }
 }

@@ -57,8 +57,8 @@ TEST(HexCheck, WhatIsNotFirmwareForTheConverterIsNamedWithItsLine) {
     const Case cases[] = {
         {"good", kData + kEnd, {}, ""},
         {"good: CR LF, blank lines, lower case, a start address record",
-         crlf(record("0400000500000000") + kData) + "\n \t\n" + lower(record("100010000C9472000C9497000C9497000C949700")) +
-             kEnd,
+         crlf(record("0400000500000000") + kData) + "\n \t\n" +
+             lower(record("100010000C9472000C9497000C9497000C949700")) + kEnd,
          {}, ""},
         {"good: data up to the flash's last byte", kLinear3 + kLastBytes + kEnd, {}, ""},
         {"good: a segment address record moves the data too", record("020000023000") + kLastBytes + kEnd, {}, ""},
