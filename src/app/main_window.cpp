@@ -220,8 +220,17 @@ void MainWindow::wireUp() {
     firmwareRun_ = std::make_unique<FirmwareRun>(session_, env_.resources);
     // A firmware update may reset the settings: they are saved before every run.
     firmwareRun_->setBeforeRun([this] { return settingsStorage_->backupBeforeFlash(); });
-    connect(firmwarePage_, &FirmwarePage::programPressed, this,
-            [this] { firmwareRun_->start(firmwarePage_->firmwarePath()); });
+    connect(firmwarePage_, &FirmwarePage::programPressed, this, [this] {
+        if (firmwareRun_->isRunning()) return;
+        const QString path = firmwarePage_->firmwarePath();
+        // A broken file is refused while the converter still has its firmware and the port.
+        if (const QString refusal = qm03engine::firmwareFileRefusal(path); !refusal.isEmpty()) {
+            firmwarePage_->clearOutput();
+            firmwarePage_->appendLastLine(refusal);
+            return;
+        }
+        firmwareRun_->start(path);
+    });
     connect(firmwareRun_.get(), &FirmwareRun::outputCleared, firmwarePage_, &FirmwarePage::clearOutput);
     connect(firmwareRun_.get(), &FirmwareRun::outputAppended, firmwarePage_, &FirmwarePage::appendOutput);
     connect(firmwareRun_.get(), &FirmwareRun::progressChanged, firmwarePage_, &FirmwarePage::showProgress);

@@ -1,6 +1,6 @@
 // The command line of qm03, the converter tool for test benches and headless boat
-// computers: which command with which options, checked before any port is opened, and
-// the exit codes it ends with. No Qt here; the command runners take the checked options.
+// computers: which command with which options, checked before any port is opened. No Qt
+// here; the command runners take the checked options.
 #pragma once
 
 #include <chrono>
@@ -12,28 +12,10 @@
 #include <variant>
 #include <vector>
 
+#include "cli/commands.h"
 #include "payloads/endpoints.h"
-#include "settings/catalogue.h"
-#include "settings/settings_file.h"
 
 namespace qm03cli {
-
-// What qm03 returns to the shell; `qm03 --help`, the manual page and the README list them.
-enum class ExitCode : int {
-    Done = 0,              // also monitor, record or publish stopped by SIGINT, SIGTERM or SIGHUP
-    Differs = 1,           // settings diff: the converter differs from the file
-    Refused = 2,           // nothing was sent: bad command line, address or file
-    PortUnavailable = 3,   // missing, busy or not permitted
-    NoAnswer = 4,          // nothing, or no read-back, within --timeout (never for flash)
-    ReadBackMismatch = 5,  // a written setting is not what the converter holds afterwards
-    FlashFailed = 6,
-    OtherFailure = 7,  // such as a file that cannot be written
-};
-
-enum class Command { Ports, Info, Monitor, SettingsRead, SettingsWrite, SettingsDiff, SettingsApply, Flash, Record, Publish };
-
-// "settings write": the words that name the command on the command line.
-std::string commandName(Command command);
 
 // One ADDR=VALUE of settings write; the address is not yet checked against a catalogue.
 struct Assignment {
@@ -94,29 +76,5 @@ ParseResult parseCommandLine(const std::vector<std::string>& args);
 
 // argv without argv[0], for parseCommandLine.
 std::vector<std::string> argumentsOf(int argc, const char* const* argv);
-
-// "qm03 2.0.9", the build's version.
-std::string versionText();
-
-// `qm03 --help`: the commands, the common options, the exit codes and an example of each.
-std::string helpText();
-
-// Checks of the files a command names, made before the port is opened; a refusal is
-// Refused with one line naming the file.
-
-// settings diff and apply: the file, read as a settings file. Apply also refuses a file
-// with values no converter can take; diff leaves them in `refused` to report.
-std::variant<qm03::SettingsFileContent, Outcome> checkSettingsFile(Command command, const std::string& path);
-
-// flash: a readable file named *.hex (the window's rule) that holds Intel HEX records with
-// good checksums, data and the end-of-file record, so a truncated copy is never flashed.
-std::optional<Outcome> checkFirmwareFile(const std::string& path);
-
-// publish: the first line of --mqtt-password-file (nothing without one), after checking
-// that --mqtt-tls-ca exists.
-std::variant<std::optional<std::string>, Outcome> checkPublishFiles(const Options& options);
-
-// --catalogue: a text file with at least one row of a setting's address.
-std::variant<qm03::Catalogue, Outcome> checkCatalogueFile(Command command, const std::string& path);
 
 }  // namespace qm03cli

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "cli/cli_checks.h"
 #include "cli/cli_options.h"
 #include "cli/converter_job.h"
 #include "cli/output_stream.h"

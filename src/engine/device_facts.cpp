@@ -111,8 +111,8 @@ qm03::DeviceFacts readDeviceFacts(const QString& device, qm03::PortOpenError err
     return facts;
 }
 
-QString openFailureRemedy(const QString& device, qm03::PortOpenError error) {
-    return QString::fromStdString(qm03::openFailureRemedy(readDeviceFacts(device, error)));
+QString openFailureRemedy(const QString& device, qm03::PortOpenError error, qm03::FrontEnd frontEnd) {
+    return QString::fromStdString(qm03::openFailureRemedy(readDeviceFacts(device, error), frontEnd));
 }
 
 }  // namespace qm03engine

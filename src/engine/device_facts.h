@@ -21,7 +21,10 @@ QString lockFileNameOf(const QString& device);
 qm03::DeviceFacts readDeviceFacts(const QString& device, qm03::PortOpenError error,
                                   const QStringList& lockFolders = systemLockFolders());
 
-// What the user can do after a failed open of `device`; empty when nothing sure can be said.
-QString openFailureRemedy(const QString& device, qm03::PortOpenError error);
+// What the user can do after a failed open of `device`, in the words of `frontEnd`; empty
+// when nothing sure can be said. The session's notice carries the window's words; the
+// command line asks again for its own with the session's device and the port's error.
+QString openFailureRemedy(const QString& device, qm03::PortOpenError error,
+                          qm03::FrontEnd frontEnd = qm03::FrontEnd::Window);
 
 }  // namespace qm03engine

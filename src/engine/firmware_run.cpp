@@ -1,6 +1,7 @@
 #include "engine/firmware_run.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QOperatingSystemVersion>
 
@@ -8,6 +9,7 @@
 
 #include "common/resources.h"
 #include "engine/session.h"
+#include "firmware/hex_check.h"
 #include "firmware/run_outcome.h"
 
 namespace qm03engine {
@@ -58,6 +60,25 @@ qm03::SystemInfo currentSystem() {
     system.kind = qm03::SystemKind::Other;
 #endif
     return system;
+}
+
+QString firmwareFileRefusal(const QString& path) {
+    if (path.isEmpty()) return QStringLiteral("No firmware file is chosen.");
+    const QFileInfo info(path);
+    if (info.isDir()) return QStringLiteral("The file %1 is a folder.").arg(path);
+    if (!info.exists()) return QStringLiteral("The file %1 does not exist.").arg(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString());
+    }
+    const QByteArray text = file.read(static_cast<qint64>(qm03::kLargestHexText) + 1);
+    if (file.error() != QFileDevice::NoError) {
+        return QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString());
+    }
+    const qm03::HexCheck check =
+        qm03::checkHexText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    if (check.problem == qm03::HexProblem::None) return {};
+    return QString::fromStdString(qm03::notIntelHexText(path.toStdString(), qm03::hexProblemText(check)));
 }
 
 FirmwareRun::FirmwareRun(Session& session, qm03::ResourcesFolder& resources, QObject* parent)

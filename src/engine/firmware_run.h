@@ -46,6 +46,11 @@ private:
 // The system the programmer is chosen for: its kind, and on macOS its version.
 qm03::SystemInfo currentSystem();
 
+// Why the file at `path` is not firmware the converter can take, naming the line at
+// fault; empty when it is. Asked before a run, which would take the port and the
+// backup for nothing.
+QString firmwareFileRefusal(const QString& path);
+
 class FirmwareRun : public QObject {
     Q_OBJECT
 public:

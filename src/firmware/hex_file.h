@@ -1,6 +1,7 @@
 // The firmware file type "hexType": an Intel HEX file, known by its extension ".hex"
-// alone (letters in any case; nothing looks into the file). It is the open dialog's
-// filter and the only kind of file the path field takes from a drop.
+// alone (letters in any case) when it is chosen or dropped; hex_check.h looks into it
+// before a run. It is the open dialog's filter and the only kind of file the path field
+// takes from a drop.
 #pragma once
 
 #include <optional>

@@ -14,16 +14,25 @@ std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\
 // A command on a line of its own, indented, so it stands out and can be copied whole.
 std::string commandLine(std::string_view command) { return "\n\n    " + std::string(command) + "\n\n"; }
 
-std::string joinGroup(std::string_view group) {
-    return "Add your account to it with" + commandLine("sudo usermod -aG " + std::string(group) + " $USER") +
-           "then log out and log in again, and press Connect.";
+// How the user tries again.
+std::string_view retry(FrontEnd frontEnd) {
+    return frontEnd == FrontEnd::Window ? "press Connect" : "run qm03 again";
 }
 
-std::string noPermission(const DeviceFacts& f) {
+std::string_view retryAgain(FrontEnd frontEnd) {
+    return frontEnd == FrontEnd::Window ? "press Connect again" : "run qm03 again";
+}
+
+std::string joinGroup(std::string_view group, FrontEnd frontEnd) {
+    return "Add your account to it with" + commandLine("sudo usermod -aG " + std::string(group) + " $USER") +
+           "then log out and log in again, and " + std::string(retry(frontEnd)) + ".";
+}
+
+std::string noPermission(const DeviceFacts& f, FrontEnd frontEnd) {
     const std::string& device = f.device;
     if (f.group.empty()) {
         return "Your account may not use " + device + ". Serial devices usually belong to the group " +
-               quoted(usualGroup) + ". " + joinGroup(usualGroup);
+               quoted(usualGroup) + ". " + joinGroup(usualGroup, frontEnd);
     }
     if (f.group == "root") {
         // Joining root's group would hand out far more than one serial port.
@@ -32,11 +41,12 @@ std::string noPermission(const DeviceFacts& f) {
     }
     if (!f.accountInGroup) {
         return "Your account may not use " + device + ": the device belongs to the group " + quoted(f.group) +
-               ", and your account is not in it. " + joinGroup(f.group);
+               ", and your account is not in it. " + joinGroup(f.group, frontEnd);
     }
     if (!f.sessionInGroup) {
         return "Your account is in the group " + quoted(f.group) + " that owns " + device +
-               ", but this login session started before it was added. Log out and log in again, then press Connect.";
+               ", but this login session started before it was added. Log out and log in again, then " +
+               std::string(retry(frontEnd)) + ".";
     }
     return "Your account is in the group " + quoted(f.group) + " that owns " + device +
            ", yet the system refused access: the device's permissions do not let that group read and write it. "
@@ -44,7 +54,7 @@ std::string noPermission(const DeviceFacts& f) {
            "and ask your administrator to let the group read and write the device.";
 }
 
-std::string inUse(const DeviceFacts& f) {
+std::string inUse(const DeviceFacts& f, FrontEnd frontEnd) {
     std::string holder;
     if (f.lockHolder) {
         const LockHolder& h = *f.lockHolder;
@@ -55,13 +65,21 @@ std::string inUse(const DeviceFacts& f) {
     } else {
         holder = " (a terminal program such as minicom or screen, or another copy of this tool)";
     }
-    return "Another program is using " + f.device + holder + ". Close it, then press Connect again.";
+    return "Another program is using " + f.device + holder + ". Close it, then " + std::string(retryAgain(frontEnd)) +
+           ".";
 }
 
-std::string unplugged(const DeviceFacts& f) {
+std::string unplugged(const DeviceFacts& f, FrontEnd frontEnd) {
     const std::string device = f.device.empty() ? "The serial device" : "The device " + f.device;
-    return device + " is no longer there: its adapter was unplugged. Plug it in again, choose its port in the "
-                    "list and press Connect.";
+    if (frontEnd == FrontEnd::Window) {
+        return device + " is no longer there: its adapter was unplugged. Plug it in again, choose its port in the "
+                        "list and press Connect.";
+    }
+    // A name typed on the command line may never have been there.
+    return device + " is not there: its adapter is unplugged, or the name is wrong. Plug it in, list the serial "
+                    "devices with" + commandLine("qm03 ports") +
+           "and give one of their names with --port; a /dev/serial/by-id name stays the same each time the "
+           "adapter is plugged in.";
 }
 
 }  // namespace
@@ -76,11 +94,11 @@ OpenFailureCause openFailureCause(const DeviceFacts& facts) {
     return OpenFailureCause::Other;
 }
 
-std::string openFailureRemedy(const DeviceFacts& facts) {
+std::string openFailureRemedy(const DeviceFacts& facts, FrontEnd frontEnd) {
     switch (openFailureCause(facts)) {
-        case OpenFailureCause::Unplugged: return unplugged(facts);
-        case OpenFailureCause::NoPermission: return noPermission(facts);
-        case OpenFailureCause::InUse: return inUse(facts);
+        case OpenFailureCause::Unplugged: return unplugged(facts, frontEnd);
+        case OpenFailureCause::NoPermission: return noPermission(facts, frontEnd);
+        case OpenFailureCause::InUse: return inUse(facts, frontEnd);
         case OpenFailureCause::Other: break;
     }
     return {};

@@ -36,8 +36,12 @@ enum class OpenFailureCause { Unplugged, NoPermission, InUse, Other };
 
 OpenFailureCause openFailureCause(const DeviceFacts& facts);
 
+// Whom a remedy speaks to: the window's user chooses a port in its list and presses
+// Connect; the command line's runs qm03 again with the port given by --port.
+enum class FrontEnd { Window, CommandLine };
+
 // What to do, in the user's words; empty when nothing sure can be said.
-std::string openFailureRemedy(const DeviceFacts& facts);
+std::string openFailureRemedy(const DeviceFacts& facts, FrontEnd frontEnd = FrontEnd::Window);
 
 // What a serial lock file says: the holder's PID, as text on the first line (padded in
 // the UUCP way or not), and maybe the program after it on that line or on the next one.

@@ -1,7 +1,7 @@
 // The Firmware page (the dialog, the drops, the read-only path) and the
-// firmware run in the window with a scripted programmer: the link lets go
-// of the port, Connect stays disabled, the output and progress are shown, and the
-// link comes back.
+// firmware run in the window with a scripted programmer: a broken file is refused
+// before anything starts; the link lets go of the port, Connect stays disabled, the
+// output and progress are shown, and the link comes back.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -173,6 +173,8 @@ private slots:
     void theFieldTakesNoTypingAndKeepsItsLook();
     void theProgressBarSitsInTheFreeBandAndIsHiddenAtStart();
     // Flashing
+    void aBrokenFileIsRefusedBeforeAnythingStarts_data();
+    void aBrokenFileIsRefusedBeforeAnythingStarts();
     void theSessionHoldsThePortForTheProgrammer();
     void aRunLetsGoOfThePortShowsTheOutputAndReconnects();
     void connectStaysDisabledThroughoutTheRun();
@@ -318,6 +320,56 @@ void FirmwareTest::theProgressBarSitsInTheFreeBandAndIsHiddenAtStart() {
     QCOMPARE(output, QRect(4, 309, 714, 406));
     QVERIFY(band.top() > program.bottom());
     QVERIFY(band.bottom() < output.top());
+}
+
+void FirmwareTest::aBrokenFileIsRefusedBeforeAnythingStarts_data() {
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("dropped on the field") << true;
+    QTest::newRow("chosen in the dialog") << false;
+}
+
+void FirmwareTest::aBrokenFileIsRefusedBeforeAnythingStarts() {
+    QFETCH(bool, dropped);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // A copy that stopped within its third line.
+    const QString path = folder.filePath(QStringLiteral("qm03 v2.hex"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(":100000000C9472000C9497000C9497000C94970039\n"
+                   ":100010000C9497000C9497000C9497000C94970004\n"
+                   ":10002000");
+    }
+    FlashingWindow f;
+    f.calendar.documents = folder.filePath(QStringLiteral("Documents"));
+    f.connect();
+    f.script(writtenOutput, true);
+    // The pages open, and a completed read gives the run something to back up.
+    tick(f.window.session(), "settlingTick");
+    while (f.window.settingsEditor().isReading()) tick(f.window.settingsEditor(), "readStep");
+    QVERIFY(f.window.settingsEditor().readCompleted());
+    f.page().appendOutput(QStringLiteral("the last run's output\n"));
+
+    if (dropped) {
+        QVERIFY(dropOn(f.page().findChild<QLineEdit*>(QStringLiteral("firmwarePathField")), filesData({path})));
+    } else {
+        f.page().setChooser([&path](const FirmwareDialogRequest&, QWidget*) { return path; });
+        f.page().pressSelect();
+    }
+    QVERIFY(f.page().programEnabled());
+    QVERIFY(ui(f.window).pagesEnabled());
+    f.page().pressProgram();
+
+    QCOMPARE(f.page().outputText(),
+             QStringLiteral("The file %1 is not an Intel HEX file: line 3 is not a HEX record.\n").arg(path));
+    QVERIFY(!f.window.firmwareRun().isRunning());
+    QVERIFY(f.log.calls.isEmpty());
+    QVERIFY(f.window.session().isConnected());
+    QVERIFY(f.window.session().port().isOpen());
+    QVERIFY(ui(f.window).connectEnabled());
+    QVERIFY(!QFileInfo::exists(f.calendar.documents + QStringLiteral("/QM-03 backups")));
+    QVERIFY(f.messages.texts.isEmpty());
 }
 
 void FirmwareTest::theSessionHoldsThePortForTheProgrammer() {

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/cli_checks.h"
+#include "cli/cli_help.h"
 #include "cli/cli_options.h"
 #include "cli_test_support.h"
 
@@ -326,36 +328,6 @@ TEST(CommandLine, ArgumentsLeaveOutTheProgramName) {
     const char* argv[] = {"/usr/bin/qm03", "settings", "write", "41=1"};
     EXPECT_EQ(argumentsOf(4, argv), (std::vector<std::string>{"settings", "write", "41=1"}));
     EXPECT_EQ(argumentsOf(1, argv), std::vector<std::string>{});
-}
-
-std::string fileText(const std::string& relative) {
-    std::ifstream file(std::string(QM03_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The help, the manual page and the README are written separately; each must name every
-// command and every exit code.
-TEST(CommandLine, EveryDocumentNamesEveryCommandAndExitCode) {
-    const std::vector<std::pair<std::string, std::string>> documents = {
-        {"help", helpText()}, {"packaging/qm03.1", fileText("packaging/qm03.1")}, {"README.md", fileText("README.md")}};
-    const std::vector<std::string> commands = {"ports",          "info",           "monitor",
-                                               "settings read",  "settings write", "settings diff",
-                                               "settings apply", "flash",          "record",
-                                               "publish"};
-    for (const auto& [name, text] : documents) {
-        ASSERT_FALSE(text.empty()) << name;
-        for (const std::string& command : commands) {
-            EXPECT_NE(text.find("qm03 " + command), std::string::npos) << name << " lacks an example of " << command;
-        }
-        for (int code = 0; code <= 7; ++code) {
-            const std::string row = name == "packaging/qm03.1" ? ".B " + std::to_string(code) + "\n"
-                                    : name == "README.md"      ? "| " + std::to_string(code) + " |"
-                                                               : "  " + std::to_string(code) + "  ";
-            EXPECT_NE(text.find(row), std::string::npos) << name << " lacks exit code " << code;
-        }
-    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cli/cli_checks.h"
 #include "cli/cli_options.h"
 #include "cli_test_support.h"
 
@@ -108,6 +109,8 @@ TEST(FirmwareFileCheck, IntelHexFilesPass) {
     for (const auto& [name, text] : good) EXPECT_EQ(checkFirmwareFile(dir.write(name, text)), std::nullopt) << name;
 }
 
+// What the firmware core finds in the text is carried into the refusal; its own test
+// goes through every kind of fault.
 TEST(FirmwareFileCheck, OtherFilesAreRefusedNamingTheProblem) {
     TempDir dir;
     const auto notHex = [](const std::string& path, const std::string& why) {
@@ -115,22 +118,12 @@ TEST(FirmwareFileCheck, OtherFilesAreRefusedNamingTheProblem) {
     };
     std::string badChecksum = kData2;
     badChecksum.back() = badChecksum.back() == '0' ? '1' : '0';
-    std::string longLine(100000, 'A');
-    longLine.front() = ':';
 
     const std::vector<std::pair<std::string, std::string>> files = {
         {"fw.bin", kData1 + "\n" + kEnd + "\n"},
         {"empty.hex", ""},
-        {"notes.hex", "firmware 1.24\n"},
         {"checksum.hex", kData1 + "\n" + badChecksum + "\n" + kEnd + "\n"},
         {"cut.hex", kData1 + "\n" + kData2 + "\n"},
-        {"cut-mid-line.hex", kData1 + "\n" + kData2.substr(0, 9)},
-        {"only-end.hex", kEnd + "\n"},
-        {"odd.hex", kData1 + "\n:0000000" + "\n" + kEnd + "\n"},
-        {"count.hex", record("05000000AABB") + "\n" + kEnd + "\n"},
-        {"type.hex", record("00000009") + "\n" + kEnd + "\n"},
-        {"long.hex", longLine + "\n" + kEnd + "\n"},
-        {"binary.hex", std::string("\x0c\x94\x72\x00\x0c\x94\x97\x00", 8)},
     };
     std::map<std::string, std::string> paths;
     for (const auto& [name, text] : files) paths[name] = dir.write(name, text);
@@ -141,16 +134,8 @@ TEST(FirmwareFileCheck, OtherFilesAreRefusedNamingTheProblem) {
     const std::vector<std::pair<std::string, Outcome>> cases = {
         {paths["fw.bin"], notHex(paths["fw.bin"], "its name does not end in .hex")},
         {paths["empty.hex"], notHex(paths["empty.hex"], "it holds no data")},
-        {paths["notes.hex"], notHex(paths["notes.hex"], "line 1 is not a HEX record")},
         {paths["checksum.hex"], notHex(paths["checksum.hex"], "line 2 has a wrong checksum")},
         {paths["cut.hex"], notHex(paths["cut.hex"], "it has no end-of-file record, so it may be cut short")},
-        {paths["cut-mid-line.hex"], notHex(paths["cut-mid-line.hex"], "line 2 is not a HEX record")},
-        {paths["only-end.hex"], notHex(paths["only-end.hex"], "it holds no data")},
-        {paths["odd.hex"], notHex(paths["odd.hex"], "line 2 is not a HEX record")},
-        {paths["count.hex"], notHex(paths["count.hex"], "line 1 is not a HEX record")},
-        {paths["type.hex"], notHex(paths["type.hex"], "line 1 is not a HEX record")},
-        {paths["long.hex"], notHex(paths["long.hex"], "line 1 is not a HEX record")},
-        {paths["binary.hex"], notHex(paths["binary.hex"], "line 1 is not a HEX record")},
         {missing, refusal("qm03: flash: The file " + missing + " does not exist.")},
         {folder, refusal("qm03: flash: The file " + folder + " is a folder.")},
     };

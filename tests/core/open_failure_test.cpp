@@ -21,10 +21,11 @@ struct RemedyCase {
     const char* name;
     DeviceFacts facts;
     OpenFailureCause cause;
-    const char* remedy;
+    const char* window;
+    const char* commandLine;
 };
 
-TEST(OpenFailureRemedy, CauseAndWordsFromTheFacts) {
+TEST(OpenFailureRemedy, CauseAndWordsFromTheFactsForEachFrontEnd) {
     using enum OpenFailureCause;
     const LockHolder minicom{812, "minicom", "anna"};
     // facts: error, exists, may read and write, group, account in it, session in it, lock holder
@@ -32,18 +33,29 @@ TEST(OpenFailureRemedy, CauseAndWordsFromTheFacts) {
         {"permission: not in the device's group", ttyUSB0(refused, yes, no, "dialout", no, no), NoPermission,
          "Your account may not use /dev/ttyUSB0: the device belongs to the group \"dialout\", and your account is "
          "not in it. Add your account to it with\n\n    sudo usermod -aG dialout $USER\n\nthen log out and log in "
-         "again, and press Connect."},
+         "again, and press Connect.",
+         "Your account may not use /dev/ttyUSB0: the device belongs to the group \"dialout\", and your account is "
+         "not in it. Add your account to it with\n\n    sudo usermod -aG dialout $USER\n\nthen log out and log in "
+         "again, and run qm03 again."},
         {"permission: the group is named from the device, not assumed", ttyUSB0(refused, yes, no, "uucp", no, no),
          NoPermission,
          "Your account may not use /dev/ttyUSB0: the device belongs to the group \"uucp\", and your account is "
          "not in it. Add your account to it with\n\n    sudo usermod -aG uucp $USER\n\nthen log out and log in "
-         "again, and press Connect."},
+         "again, and press Connect.",
+         "Your account may not use /dev/ttyUSB0: the device belongs to the group \"uucp\", and your account is "
+         "not in it. Add your account to it with\n\n    sudo usermod -aG uucp $USER\n\nthen log out and log in "
+         "again, and run qm03 again."},
         {"permission: added to the group, not yet logged in again", ttyUSB0(refused, yes, no, "dialout", yes, no),
          NoPermission,
          "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, but this login session started before "
-         "it was added. Log out and log in again, then press Connect."},
+         "it was added. Log out and log in again, then press Connect.",
+         "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, but this login session started before "
+         "it was added. Log out and log in again, then run qm03 again."},
         {"permission: in the group, yet the group may not read and write",
          ttyUSB0(refused, yes, no, "dialout", yes, yes), NoPermission,
+         "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, yet the system refused access: the "
+         "device's permissions do not let that group read and write it. See them with\n\n    ls -l /dev/ttyUSB0\n\n"
+         "and ask your administrator to let the group read and write the device.",
          "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, yet the system refused access: the "
          "device's permissions do not let that group read and write it. See them with\n\n    ls -l /dev/ttyUSB0\n\n"
          "and ask your administrator to let the group read and write the device."},
@@ -51,43 +63,65 @@ TEST(OpenFailureRemedy, CauseAndWordsFromTheFacts) {
          NoPermission,
          "Your account may not use /dev/ttyUSB0. Serial devices usually belong to the group \"dialout\". Add your "
          "account to it with\n\n    sudo usermod -aG dialout $USER\n\nthen log out and log in again, and press "
-         "Connect."},
+         "Connect.",
+         "Your account may not use /dev/ttyUSB0. Serial devices usually belong to the group \"dialout\". Add your "
+         "account to it with\n\n    sudo usermod -aG dialout $USER\n\nthen log out and log in again, and run qm03 "
+         "again."},
         {"permission: root's device, joining root is not offered", ttyUSB0(refused, yes, no, "root", no, no),
          NoPermission,
+         "Only the administrator may use /dev/ttyUSB0: it belongs to the group \"root\". Ask your administrator "
+         "to give it to the group \"dialout\" and to add your account to that group.",
          "Only the administrator may use /dev/ttyUSB0: it belongs to the group \"root\". Ask your administrator "
          "to give it to the group \"dialout\" and to add your account to that group."},
         {"permission outranks a lock: access is the first thing to mend",
          ttyUSB0(refused, yes, no, "dialout", yes, no, minicom), NoPermission,
          "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, but this login session started before "
-         "it was added. Log out and log in again, then press Connect."},
+         "it was added. Log out and log in again, then press Connect.",
+         "Your account is in the group \"dialout\" that owns /dev/ttyUSB0, but this login session started before "
+         "it was added. Log out and log in again, then run qm03 again."},
         {"in use: the lock names program, process and account", ttyUSB0(refused, yes, yes, "dialout", yes, yes, minicom),
          InUse,
          "Another program is using /dev/ttyUSB0: minicom (process 812, account anna). Close it, then press "
-         "Connect again."},
+         "Connect again.",
+         "Another program is using /dev/ttyUSB0: minicom (process 812, account anna). Close it, then run qm03 "
+         "again."},
         {"in use: the lock names the process only", ttyUSB0(other, yes, yes, "dialout", yes, yes, LockHolder{4242, "", ""}),
-         InUse, "Another program is using /dev/ttyUSB0: process 4242. Close it, then press Connect again."},
+         InUse, "Another program is using /dev/ttyUSB0: process 4242. Close it, then press Connect again.",
+         "Another program is using /dev/ttyUSB0: process 4242. Close it, then run qm03 again."},
         {"in use: program known, account not",
          ttyUSB0(other, yes, yes, "dialout", yes, yes, LockHolder{4242, "qm03-diagnostic", ""}), InUse,
          "Another program is using /dev/ttyUSB0: qm03-diagnostic (process 4242). Close it, then press Connect "
-         "again."},
+         "again.",
+         "Another program is using /dev/ttyUSB0: qm03-diagnostic (process 4242). Close it, then run qm03 again."},
         {"in use: refused with access allowed and no lock, the holder is unknown",
          ttyUSB0(refused, yes, yes, "dialout", yes, yes), InUse,
          "Another program is using /dev/ttyUSB0 (a terminal program such as minicom or screen, or another copy of "
-         "this tool). Close it, then press Connect again."},
+         "this tool). Close it, then press Connect again.",
+         "Another program is using /dev/ttyUSB0 (a terminal program such as minicom or screen, or another copy of "
+         "this tool). Close it, then run qm03 again."},
         {"unplugged: the device file is gone", ttyUSB0(notFound, no, no, "", no, no), Unplugged,
          "The device /dev/ttyUSB0 is no longer there: its adapter was unplugged. Plug it in again, choose its port "
-         "in the list and press Connect."},
+         "in the list and press Connect.",
+         "The device /dev/ttyUSB0 is not there: its adapter is unplugged, or the name is wrong. Plug it in, list "
+         "the serial devices with\n\n    qm03 ports\n\nand give one of their names with --port; a "
+         "/dev/serial/by-id name stays the same each time the adapter is plugged in."},
         {"unplugged before the open: no path to name", DeviceFacts{}, Unplugged,
          "The serial device is no longer there: its adapter was unplugged. Plug it in again, choose its port in "
-         "the list and press Connect."},
-        {"other: not a serial device, nothing sure to say", ttyUSB0(other, yes, yes, "dialout", yes, yes), Other, ""},
+         "the list and press Connect.",
+         "The serial device is not there: its adapter is unplugged, or the name is wrong. Plug it in, list the "
+         "serial devices with\n\n    qm03 ports\n\nand give one of their names with --port; a /dev/serial/by-id "
+         "name stays the same each time the adapter is plugged in."},
+        {"other: not a serial device, nothing sure to say", ttyUSB0(other, yes, yes, "dialout", yes, yes), Other, "",
+         ""},
         {"other: the port says not found though the file is there", ttyUSB0(notFound, yes, yes, "dialout", yes, yes),
-         Other, ""},
+         Other, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(openFailureCause(c.facts), c.cause);
-        EXPECT_EQ(openFailureRemedy(c.facts), c.remedy);
+        EXPECT_EQ(openFailureRemedy(c.facts), c.window);
+        EXPECT_EQ(openFailureRemedy(c.facts, FrontEnd::Window), c.window);
+        EXPECT_EQ(openFailureRemedy(c.facts, FrontEnd::CommandLine), c.commandLine);
     }
 }
 

@@ -214,7 +214,10 @@ void FirmwareE2eTest::aProgrammerThatPrintsTimeoutIsStoppedBeforeTheLinkComesBac
     QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
     FirmwareOnSimulator f(sim.port(), resources.path().toStdString());
     QVERIFY(f.connect());
-    f.choose(QStringLiteral("/home/ann/fw.hex"));
+    // A good file: a broken one would be refused before the programmer is started.
+    const QString firmware = resources.filePath(QStringLiteral("fw.hex"));
+    QVERIFY(writeHexFile(firmware, randomBytes(64, 4)));
+    f.choose(firmware);
 
     // Whether the programmer was still alive when the link came back.
     int aliveAtReconnection = -1;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary DESTDIR under /usr, as a package would, and
 # checks what the installed programs have: their files where the programs look for them,
-# answers on a terminal without a display, options of the publishing service that qm03
-# accepts, and a valid desktop entry that names an installed program and icon.
+# qm03's bash completion as written, answers on a terminal without a display, options of
+# the publishing service that qm03 accepts, and a valid desktop entry that names an
+# installed program and icon.
 #   install_test.sh BUILD_DIR VERSION SOURCE_RESOURCES_DIR
 set -uo pipefail
 build="$1" version="$2" resources="$3"
@@ -21,6 +22,7 @@ expected="$(
     usr/bin/qm03-diagnostic \
     usr/bin/qm03-sim \
     usr/lib/systemd/system/qm03-publish@.service \
+    usr/share/bash-completion/completions/qm03 \
     usr/share/applications/qm03-diagnostic.desktop \
     usr/share/doc/qm03/changelog.gz \
     usr/share/doc/qm03/copyright \
@@ -74,6 +76,10 @@ while IFS= read -r line; do
   got=$?
   [ "$got" = 3 ] || fail "qm03 publish ${args[*]}: exit $got; wanted 3"
 done <<<"$lines"
+
+source_tree="$(cd "$(dirname "$0")/../.." && pwd)"
+cmp -s "$root/usr/share/bash-completion/completions/qm03" "$source_tree/packaging/qm03.bash-completion" ||
+  fail "the installed bash completion differs from packaging/qm03.bash-completion"
 
 desktop="$root/usr/share/applications/qm03-diagnostic.desktop"
 if ! report="$(desktop-file-validate "$desktop" 2>&1)" || [ -n "$report" ]; then

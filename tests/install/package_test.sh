@@ -49,13 +49,14 @@ resource_entries="$(
 )"
 check_contents "$cli" "$(
   for d in etc etc/default usr usr/bin usr/lib usr/lib/systemd usr/lib/systemd/system usr/share \
-           usr/share/doc usr/share/doc/qm03 usr/share/lintian usr/share/lintian/overrides usr/share/man \
+           usr/share/bash-completion usr/share/bash-completion/completions usr/share/doc usr/share/doc/qm03 usr/share/lintian usr/share/lintian/overrides usr/share/man \
            usr/share/man/man1 usr/share/qm03-diagnostic usr/share/qm03-diagnostic/resources; do
     dir "$d"
   done
   file etc/default/qm03-publish
   program usr/bin/qm03
   file usr/lib/systemd/system/qm03-publish@.service
+  file usr/share/bash-completion/completions/qm03
   file usr/share/doc/qm03/changelog.gz
   file usr/share/doc/qm03/copyright
   file usr/share/lintian/overrides/qm03
