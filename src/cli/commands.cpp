@@ -62,7 +62,7 @@ constexpr ExitCodeRow kExitCodes[] = {
      "the converter did not answer, or a read-back did not come, within `--timeout` (never for `flash`)"},
     {ExitCode::ReadBackMismatch, "a written setting is not what the converter holds afterwards"},
     {ExitCode::FlashFailed, "flashing failed"},
-    {ExitCode::OtherFailure, "any other failure, such as a file that cannot be written"},
+    {ExitCode::OtherFailure, "any other failure, such as a file or the output that cannot be written"},
 };
 
 }  // namespace

@@ -50,7 +50,7 @@ ConverterJob::ConverterJob(Options options, qm03::Catalogue catalogue, std::opti
       out_(STDOUT_FILENO),
       err_(STDERR_FILENO) {
     using qm03engine::Session;
-    session_ = std::make_unique<Session>(qm03engine::Services{clock_, ports_, resources_, calendar_, {}},
+    session_ = std::make_unique<Session>(qm03engine::Services{clock_, ports_, resources_, calendar_, {}, qm03::FrontEnd::CommandLine},
                                          qm03engine::factoryModeAtStart(resources_));
     editor_ = std::make_unique<qm03engine::SettingsEditor>(*session_, std::move(catalogue));
     storage_ = std::make_unique<qm03engine::SettingsStorage>(*session_, *editor_, calendar_);

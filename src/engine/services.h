@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "link/open_failure.h"
+
 #include "common/clock.h"
 #include "common/resources.h"
 
@@ -53,6 +55,8 @@ struct Services {
     qm03::ResourcesFolder& resources;
     Calendar& calendar;
     QStringList extraDevices;
+    // Whom the remedies in notices speak to: the window's user or a shell's.
+    qm03::FrontEnd frontEnd = qm03::FrontEnd::Window;
 };
 
 // A failure the user can act on: `text` says what failed, `detail` is the system's

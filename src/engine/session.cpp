@@ -133,7 +133,7 @@ void Session::openDevice() {
         const QList<PortDevice> devices = presentDevices();
         if (selectedPort_ < 0 || selectedPort_ >= devices.size()) {
             openFailure_ = QStringLiteral("The selected serial device is no longer present.");
-            openRemedy_ = QString::fromStdString(qm03::openFailureRemedy(qm03::DeviceFacts{}));
+            openRemedy_ = QString::fromStdString(qm03::openFailureRemedy(qm03::DeviceFacts{}, env_.frontEnd));
             handle(qm03::ConnectionEvent::OpenFailed);
             return;
         }
@@ -144,7 +144,7 @@ void Session::openDevice() {
     port_.setBaudRate(connectBaud);
     const bool opened = port_.open();
     openFailure_ = opened ? QString() : port_.errorString();
-    openRemedy_ = opened ? QString() : openFailureRemedy(devicePath_, port_.error());
+    openRemedy_ = opened ? QString() : openFailureRemedy(devicePath_, port_.error(), env_.frontEnd);
     handle(opened ? qm03::ConnectionEvent::Opened : qm03::ConnectionEvent::OpenFailed);
 }
 
