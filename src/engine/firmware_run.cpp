@@ -112,9 +112,17 @@ QString FirmwareRun::decoded(const std::string& bytes) {
 
 void FirmwareRun::start(const QString& firmwarePath) {
     if (phase_ != Phase::Idle) return;
+    startWithFirstLine(firmwarePath, beforeRun_ ? beforeRun_() : QString());
+}
+
+void FirmwareRun::startAfterBackup(const QString& firmwarePath, const QString& backupLine) {
+    if (phase_ != Phase::Idle) return;
+    startWithFirstLine(firmwarePath, backupLine);
+}
+
+void FirmwareRun::startWithFirstLine(const QString& firmwarePath, const QString& before) {
     phase_ = Phase::Releasing;
     firmwarePath_ = firmwarePath;
-    const QString before = beforeRun_ ? beforeRun_() : QString();
     // The link lets go of the port, and Connect stays disabled until the run is over.
     session_.beginFlashing();
 

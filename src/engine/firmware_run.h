@@ -81,6 +81,9 @@ public:
 
     // Program pressed: runs the programmer on `firmwarePath`. Nothing while a run is on.
     void start(const QString& firmwarePath);
+    // The same, when the settings were already backed up: `backupLine` is the output's
+    // first line instead of what the before-run step would do.
+    void startAfterBackup(const QString& firmwarePath, const QString& backupLine);
     // Ends the programmer as the run's own guard does (asked to end, killed a second
     // later), and then the run as usual. Nothing when no programmer runs yet: a run
     // still releasing the port ends without starting it.
@@ -115,6 +118,7 @@ private slots:
 
 private:
     QString decoded(const std::string& bytes);
+    void startWithFirstLine(const QString& firmwarePath, const QString& before);
     void launch();
     void endProgramming();
     void stopLook();

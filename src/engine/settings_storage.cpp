@@ -49,16 +49,16 @@ std::optional<QString> SettingsStorage::writeSettings(const QString& path) const
     return std::nullopt;
 }
 
-QString SettingsStorage::backupBeforeFlash() const {
+SettingsStorage::Backup SettingsStorage::backUp() const {
     if (!editor_.readCompleted()) {
-        return QStringLiteral("No settings backup: no settings read has completed since connecting.");
+        return Backup{std::nullopt, QStringLiteral("No settings backup: no settings read has completed since connecting.")};
     }
     const QString documents = calendar_.documentsFolder();
-    if (documents.isEmpty()) return QStringLiteral("No settings backup: the system names no Documents folder.");
+    if (documents.isEmpty()) return Backup{std::nullopt, QStringLiteral("No settings backup: the system names no Documents folder.")};
     const QDir folder(QDir(documents).filePath(QStringLiteral("QM-03 backups")));
     const QString folderText = QDir::toNativeSeparators(folder.path());
     if (!QDir().mkpath(folder.path())) {
-        return QStringLiteral("No settings backup: the folder %1 could not be made.").arg(folderText);
+        return Backup{std::nullopt, QStringLiteral("No settings backup: the folder %1 could not be made.").arg(folderText)};
     }
 
     const QDateTime now = calendar_.now();
@@ -73,20 +73,20 @@ QString SettingsStorage::backupBeforeFlash() const {
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             const QFileInfo taken(path);
             if (taken.exists() || taken.isSymLink()) continue;
-            return QStringLiteral("No settings backup: %1 could not be written (%2).")
-                .arg(QDir::toNativeSeparators(path), file.errorString());
+            return Backup{std::nullopt, QStringLiteral("No settings backup: %1 could not be written (%2).")
+                .arg(QDir::toNativeSeparators(path), file.errorString())};
         }
         if (file.write(text.data(), static_cast<qint64>(text.size())) < 0 || !file.flush()) {
             const QString reason = file.errorString();
             file.remove();  // half a backup would pass for a whole one
-            return QStringLiteral("No settings backup: %1 could not be written (%2).")
-                .arg(QDir::toNativeSeparators(path), reason);
+            return Backup{std::nullopt, QStringLiteral("No settings backup: %1 could not be written (%2).")
+                .arg(QDir::toNativeSeparators(path), reason)};
         }
-        return QStringLiteral("Settings backed up to %1").arg(QDir::toNativeSeparators(path));
+        return {path, QStringLiteral("Settings backed up to %1").arg(QDir::toNativeSeparators(path))};
     }
-    return QStringLiteral("No settings backup: %1 already holds %2 backups of this second.")
+    return Backup{std::nullopt, QStringLiteral("No settings backup: %1 already holds %2 backups of this second.")
         .arg(folderText)
-        .arg(maxBackupsASecond);
+        .arg(maxBackupsASecond)};
 }
 
 qm03::LoadPlan SettingsStorage::load(const qm03::SettingsFileContent& file) {

@@ -33,7 +33,13 @@ public:
     // Saves the settings into "QM-03 backups" in the Documents folder, as a firmware
     // update may reset them, under a name of its own to the second: never over another
     // backup. Says where they went, or why there is no backup.
-    QString backupBeforeFlash() const;
+    QString backupBeforeFlash() const { return backUp().line; }
+    // The same backup, and where it went: nothing when there is none.
+    struct Backup {
+        std::optional<QString> path;
+        QString line;
+    };
+    Backup backUp() const;
     // The suggested name of a settings file now, in `folder`.
     QString suggestedPath(const QString& folder) const;
 

@@ -42,6 +42,7 @@ constexpr const char* kUsage =
     "  --ignore-writes   count write requests but keep the EEPROM as it is\n"
     "  --junk            send one burst of junk before the first frame\n"
     "  --exit-on-eof     exit when standard input closes (default: keep running)\n"
+    "  --no-bootloader   the bootloader never answers, as on a converter whose reset does not reach it\n"
     "  --flash-out FILE  write the bootloader's flash image (256 KiB, raw) to FILE each time a\n"
     "                    programmer leaves programming mode\n"
     "  --help            this text\n"
@@ -67,6 +68,7 @@ struct Options {
     bool ignoreWrites = false;
     bool junk = false;
     bool exitOnEof = false;
+    bool noBootloader = false;
     std::string flashOut;
 };
 
@@ -132,6 +134,8 @@ Options parseOptions(int argc, char** argv) {
             o.junk = true;
         } else if (arg == "--exit-on-eof") {
             o.exitOnEof = true;
+        } else if (arg == "--no-bootloader") {
+            o.noBootloader = true;
         } else {
             usageError("unknown option " + arg);
         }
@@ -311,7 +315,7 @@ private:
         // Every byte also goes to the bootloader: a whole, well-formed STK500v2 message is a
         // programmer that has reset the converter into it.
         bool left = false;
-        const Bytes answers = bootloader_.receive(buffer, size, left);
+        const Bytes answers = options_.noBootloader ? Bytes{} : bootloader_.receive(buffer, size, left);
         if (!answers.empty() && !inBootloader_) enterBootloader();
         if (inBootloader_) {
             bootloaderHeardAt_ = Clock::now();
