@@ -125,11 +125,15 @@ void BenchJob::applyTo(int row) {
             QStringList refused;
             for (const VerifiedWrite& w : units_[static_cast<std::size_t>(row)].editor->writeResults()) {
                 if (!w.held) refused << QStringLiteral("%1 not read back").arg(w.address);
-                else if (!w.holds()) refused << QStringLiteral("%1 holds %2, not %3").arg(w.address).arg(*w.held).arg(w.written);
+                else if (!w.holds())
+                    refused << QStringLiteral("%1 holds %2, not %3").arg(w.address).arg(*w.held).arg(w.written);
             }
             const auto written = units_[static_cast<std::size_t>(row)].editor->writeResults().size();
-            if (refused.isEmpty()) set(row, BenchRow::State::Done, QStringLiteral("%1 settings written and verified").arg(written));
-            else set(row, BenchRow::State::Failed, QStringLiteral("not taken: ") + refused.join(QStringLiteral("; ")));
+            if (refused.isEmpty()) {
+                set(row, BenchRow::State::Done, QStringLiteral("%1 settings written and verified").arg(written));
+            } else {
+                set(row, BenchRow::State::Failed, QStringLiteral("not taken: ") + refused.join(QStringLiteral("; ")));
+            }
         },
         Qt::SingleShotConnection);
     unit.editor->startWrite();

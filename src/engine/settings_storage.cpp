@@ -51,14 +51,16 @@ std::optional<QString> SettingsStorage::writeSettings(const QString& path) const
 
 SettingsStorage::Backup SettingsStorage::backUp() const {
     if (!editor_.readCompleted()) {
-        return Backup{std::nullopt, QStringLiteral("No settings backup: no settings read has completed since connecting.")};
+        return {std::nullopt, QStringLiteral("No settings backup: no settings read has completed since connecting.")};
     }
     const QString documents = calendar_.documentsFolder();
-    if (documents.isEmpty()) return Backup{std::nullopt, QStringLiteral("No settings backup: the system names no Documents folder.")};
+    if (documents.isEmpty()) {
+        return {std::nullopt, QStringLiteral("No settings backup: the system names no Documents folder.")};
+    }
     const QDir folder(QDir(documents).filePath(QStringLiteral("QM-03 backups")));
     const QString folderText = QDir::toNativeSeparators(folder.path());
     if (!QDir().mkpath(folder.path())) {
-        return Backup{std::nullopt, QStringLiteral("No settings backup: the folder %1 could not be made.").arg(folderText)};
+        return {std::nullopt, QStringLiteral("No settings backup: the folder %1 could not be made.").arg(folderText)};
     }
 
     const QDateTime now = calendar_.now();
@@ -73,20 +75,20 @@ SettingsStorage::Backup SettingsStorage::backUp() const {
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             const QFileInfo taken(path);
             if (taken.exists() || taken.isSymLink()) continue;
-            return Backup{std::nullopt, QStringLiteral("No settings backup: %1 could not be written (%2).")
-                .arg(QDir::toNativeSeparators(path), file.errorString())};
+            return {std::nullopt, QStringLiteral("No settings backup: %1 could not be written (%2).")
+                                      .arg(QDir::toNativeSeparators(path), file.errorString())};
         }
         if (file.write(text.data(), static_cast<qint64>(text.size())) < 0 || !file.flush()) {
             const QString reason = file.errorString();
             file.remove();  // half a backup would pass for a whole one
-            return Backup{std::nullopt, QStringLiteral("No settings backup: %1 could not be written (%2).")
-                .arg(QDir::toNativeSeparators(path), reason)};
+            return {std::nullopt, QStringLiteral("No settings backup: %1 could not be written (%2).")
+                                      .arg(QDir::toNativeSeparators(path), reason)};
         }
         return {path, QStringLiteral("Settings backed up to %1").arg(QDir::toNativeSeparators(path))};
     }
-    return Backup{std::nullopt, QStringLiteral("No settings backup: %1 already holds %2 backups of this second.")
-        .arg(folderText)
-        .arg(maxBackupsASecond)};
+    return {std::nullopt, QStringLiteral("No settings backup: %1 already holds %2 backups of this second.")
+                              .arg(folderText)
+                              .arg(maxBackupsASecond)};
 }
 
 qm03::LoadPlan SettingsStorage::load(const qm03::SettingsFileContent& file) {
