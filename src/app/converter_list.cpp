@@ -64,7 +64,7 @@ ConverterList::ConverterList(QWidget* parent) : QWidget(parent) {
     table_->setHorizontalHeaderLabels({tr("Port"), tr("Serial #"), tr("Firmware"), tr("Data"), tr("Faults")});
     table_->horizontalHeader()->setFont(systemFont(11, true));
     table_->verticalHeader()->setDefaultSectionSize(22);
-    const int widths[] = {74, 92, 54, 60};
+    const int widths[] = {72, 86, 58, 54};
     for (int c = 0; c < Faults; ++c) table_->setColumnWidth(c, widths[c]);
     column->addWidget(table_);
 

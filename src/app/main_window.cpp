@@ -126,9 +126,9 @@ PublishingDialog* MainWindow::publishingDialog() const { return publishingDialog
 void MainWindow::openPortChooser() {
     if (!portChooser_) {
         portChooser_ = new PortChooser([this] { return converters_.freePorts(); }, this);
-        portChooser_->setAttribute(Qt::WA_DeleteOnClose);
         connect(portChooser_, &PortChooser::chosen, this, [this](const QString& path) { converters_.connectAnother(path); });
     }
+    portChooser_->refresh();
     portChooser_->open();
     portChooser_->raise();
 }

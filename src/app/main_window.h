@@ -78,7 +78,7 @@ public:
     // Opened from the File menu, without waiting on it; null while not open.
     PublishingDialog* publishingDialog() const;
     void openPublishingDialog();
-    // File › Connect another converter…, opened without waiting on it; null while not open.
+    // File › Connect another converter…, opened without waiting on it; null before.
     PortChooser* portChooser() const;
     void openPortChooser();
     // Made when a second converter connects; null before.

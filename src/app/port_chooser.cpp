@@ -43,8 +43,18 @@ PortChooser::PortChooser(FreePorts freePorts, QWidget* parent) : QDialog(parent)
     refresh_.setParent(this);
     refresh_.setInterval(refreshPeriod);
     connect(&refresh_, &QTimer::timeout, this, &PortChooser::refresh);
-    refresh_.start();
     refresh();
+}
+
+void PortChooser::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    refresh();
+    refresh_.start();
+}
+
+void PortChooser::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    refresh_.stop();
 }
 
 QStringList PortChooser::offered() const {
@@ -68,7 +78,8 @@ void PortChooser::refresh() {
     const QString chosenPath = list_->currentRow() >= 0 ? offered_[list_->currentRow()].path : QString();
     offered_ = free;
     list_->clear();
-    int keep = offered_.isEmpty() ? -1 : 0;
+    // The last is most often the adapter just plugged in, as in the port list.
+    int keep = static_cast<int>(offered_.size()) - 1;
     for (int i = 0; i < offered_.size(); ++i) {
         auto* item = new QListWidgetItem(offered_[i].name, list_);
         item->setToolTip(offered_[i].path);

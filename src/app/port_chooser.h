@@ -1,6 +1,7 @@
 // The small chooser behind File › Connect another converter…: the serial devices that
 // no converter in the window holds, looked at again twice a second while it is open.
-// It is opened without waiting on it; choosing reports the device.
+// It is opened without waiting on it and kept for the next time; choosing reports the
+// device.
 #pragma once
 
 #include <QDialog>
@@ -35,6 +36,10 @@ public:
 signals:
     // The user chose this device.
     void chosen(const QString& path);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     FreePorts freePorts_;
