@@ -59,12 +59,13 @@ ConverterList::ConverterList(QWidget* parent) : QWidget(parent) {
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     table_->setWordWrap(false);
-    table_->setTextElideMode(Qt::ElideMiddle);
+    // A port's name ends in what tells it from its neighbours.
+    table_->setTextElideMode(Qt::ElideLeft);
     table_->setColumnCount(ColumnCount);
     table_->setHorizontalHeaderLabels({tr("Port"), tr("Serial #"), tr("Firmware"), tr("Data"), tr("Faults")});
     table_->horizontalHeader()->setFont(systemFont(11, true));
     table_->verticalHeader()->setDefaultSectionSize(22);
-    const int widths[] = {72, 86, 58, 54};
+    const int widths[] = {64, 100, 62, 52};
     for (int c = 0; c < Faults; ++c) table_->setColumnWidth(c, widths[c]);
     column->addWidget(table_);
 
@@ -107,7 +108,7 @@ void ConverterList::showRow(int index, const qm03engine::ConverterRow& row) {
                                    row.serialClash ? tr("Another converter in the list answered with the same serial "
                                                         "number: one of them is not the unit it says it is.")
                                                    : QString());
-    serial->setForeground(row.serialClash ? QColor(200, 0, 0) : palette().color(QPalette::Text));
+    serial->setData(Qt::ForegroundRole, row.serialClash ? QVariant(QColor(200, 0, 0)) : QVariant());
     set(Firmware, identityText(row.firmwareVersion, qm03::firmwareVersionText));
     QTableWidgetItem* dataCell = set(Data, dataText(row));
     dataCell->setForeground(row.live ? QColor(0, 130, 0) : QColor(200, 0, 0));
@@ -115,7 +116,14 @@ void ConverterList::showRow(int index, const qm03engine::ConverterRow& row) {
     QStringList faults;
     for (const qm03::IndicatorState& lamp : row.faults) faults << QString::fromStdString(lamp.text);
     QTableWidgetItem* marks = set(Faults, QString(), faults.isEmpty() ? tr("No fault lamp lit") : faults.join('\n'));
-    marks->setIcon(row.faults.empty() ? QIcon() : QIcon(faultMarksPicture(row.faults, devicePixelRatio())));
+    QIcon icon;
+    if (!row.faults.empty()) {
+        // The same colours on the selected row: a lamp's colour is its meaning.
+        const QPixmap picture = faultMarksPicture(row.faults, devicePixelRatio());
+        icon.addPixmap(picture, QIcon::Normal);
+        icon.addPixmap(picture, QIcon::Selected);
+    }
+    marks->setIcon(icon);
     table_->setIconSize(QSize(6 * markPitch, markSize));
 }
 
@@ -147,6 +155,8 @@ QList<QColor> ConverterList::faultMarks(int index) const {
     return colours;
 }
 
-bool ConverterList::clashMarked(int index) const { return table_->item(index, Serial)->text().startsWith(QStringLiteral("⚠")); }
+bool ConverterList::clashMarked(int index) const {
+    return table_->item(index, Serial)->text().startsWith(QStringLiteral("⚠"));
+}
 
 }  // namespace qm03app

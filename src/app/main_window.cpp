@@ -126,7 +126,8 @@ PublishingDialog* MainWindow::publishingDialog() const { return publishingDialog
 void MainWindow::openPortChooser() {
     if (!portChooser_) {
         portChooser_ = new PortChooser([this] { return converters_.freePorts(); }, this);
-        connect(portChooser_, &PortChooser::chosen, this, [this](const QString& path) { converters_.connectAnother(path); });
+        connect(portChooser_, &PortChooser::chosen, this,
+                [this](const QString& path) { converters_.connectAnother(path); });
     }
     portChooser_->refresh();
     portChooser_->open();
@@ -214,7 +215,8 @@ void MainWindow::buildPages() {
 }
 
 void MainWindow::wireUp() {
-    connect(&converters_, &ConverterSet::noticed, this, [this](const qm03engine::Notice& notice) { env_.messages.show(notice); });
+    connect(&converters_, &ConverterSet::noticed, this,
+            [this](const qm03engine::Notice& notice) { env_.messages.show(notice); });
     connect(&converters_, &ConverterSet::unitAdded, this, [this](ConverterUnit* unit) { wireConverter(*unit); });
     connect(&converters_, &ConverterSet::unitRemoving, this, &MainWindow::converterLeaving);
     connect(&converters_, &ConverterSet::shownChanged, this, [this](ConverterUnit* unit) { showConverter(*unit); });
@@ -276,7 +278,8 @@ void MainWindow::showConverter(ConverterUnit& unit, bool redraw) {
     shownWiring_ = std::make_unique<QObject>();
     const QObject* context = shownWiring_.get();
     Session& s = unit.session();
-    connect(&s, &Session::portListChanged, context, [this](const QStringList& rows, int selected) { showPortList(rows, selected); });
+    connect(&s, &Session::portListChanged, context,
+            [this](const QStringList& rows, int selected) { showPortList(rows, selected); });
     connect(&s, &Session::stateChanged, context, [this](ConnectionState state) { showState(state); });
     connect(&s, &Session::statusRefreshed, context, [this](const qm03::StatusSnapshot& snapshot) { showStatus(snapshot); });
     connect(&s, &Session::baudRateChanged, context, [this](const QString& label) { baudRate_->setText(label); });
@@ -290,7 +293,8 @@ void MainWindow::showConverter(ConverterUnit& unit, bool redraw) {
             [this](bool running) { settingsPage_->setSequenceRunning(running); });
     connect(editor, &SettingsEditor::progressChanged, context,
             [this](std::optional<int> percent) { settingsPage_->showProgress(percent); });
-    connect(editor, &SettingsEditor::notesChanged, context, [this](const QString& notes) { settingsPage_->setNotes(notes); });
+    connect(editor, &SettingsEditor::notesChanged, context,
+            [this](const QString& notes) { settingsPage_->setNotes(notes); });
 
     qm03engine::FirmwareTranscript* transcript = &unit.firmwareTranscript();
     connect(transcript, &qm03engine::FirmwareTranscript::cleared, context, [this] { firmwarePage_->clearOutput(); });
@@ -376,7 +380,8 @@ void MainWindow::showTitle() {
         const ConverterUnit& unit = shownConverter();
         const QString name = unit.displayName();
         const QString port = unit.portName();
-        title = (name == port ? port : QStringLiteral("%1 on %2").arg(name, port)) + QStringLiteral(" – ") + programTitle;
+        const QString converter = name == port ? port : QStringLiteral("%1 on %2").arg(name, port);
+        title = converter + QStringLiteral(" – ") + programTitle;
     }
     if (title != windowTitle()) setWindowTitle(title);
 }

@@ -22,7 +22,9 @@ PortChooser::PortChooser(FreePorts freePorts, QWidget* parent) : QDialog(parent)
     none_->setObjectName(QStringLiteral("noFreePortNote"));
     none_->setWordWrap(true);
     column->addWidget(none_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    // Plain buttons: a standard one's icon would load the icon theme for this alone.
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     connect_ = buttons->addButton(tr("Connect"), QDialogButtonBox::AcceptRole);
     connect_->setObjectName(QStringLiteral("connectChosenButton"));
     connect_->setDefault(true);

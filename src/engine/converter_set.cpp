@@ -229,7 +229,8 @@ ConverterRow ConverterSet::row(std::size_t index) const {
         if (lamps[i].lampShown) row.faults.push_back(lamps[i]);
     }
     for (std::size_t other = 0; other < units_.size() && row.serialNumber; ++other) {
-        if (other != index && units_[other]->session().status().serialNumber == row.serialNumber) row.serialClash = true;
+        if (other == index) continue;
+        if (units_[other]->session().status().serialNumber == row.serialNumber) row.serialClash = true;
     }
     return row;
 }

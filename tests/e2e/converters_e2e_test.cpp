@@ -161,7 +161,10 @@ void ConvertersE2eTest::aWholeHubUnpluggedComesBackConverterByConverter() {
     QVERIFY(folder.isValid());
     const QStringList links{folder.filePath(QStringLiteral("ttyQM03A")), folder.filePath(QStringLiteral("ttyQM03B"))};
     std::vector<std::unique_ptr<Simulator>> sims;
-    for (const QString& link : links) sims.push_back(std::make_unique<Simulator>(QStringList{"--steady", "--link", link}));
+    const auto plugIn = [&sims](const QString& link) {
+        sims.push_back(std::make_unique<Simulator>(QStringList{"--steady", "--link", link}));
+    };
+    for (const QString& link : links) plugIn(link);
     WindowOnSimulators e2e(links);
     QVERIFY(e2e.connectAll());
 
@@ -171,7 +174,7 @@ void ConvertersE2eTest::aWholeHubUnpluggedComesBackConverterByConverter() {
     }
     QCOMPARE(e2e.window.converters().size(), std::size_t{2});
 
-    for (const QString& link : links) sims.push_back(std::make_unique<Simulator>(QStringList{"--steady", "--link", link}));
+    for (const QString& link : links) plugIn(link);
     for (std::size_t i = 0; i < 2; ++i) {
         QTRY_COMPARE_WITH_TIMEOUT(e2e.session(i).state(), ConnectionState::Connected, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(e2e.session(i).isLive(), 5000);
