@@ -178,6 +178,11 @@ void FirmwarePage::showProgress(int percent) {
     progress_->show();
 }
 
+void FirmwarePage::hideProgress() {
+    progress_->setValue(0);
+    progress_->hide();
+}
+
 bool FirmwarePage::progressShown() const { return !progress_->isHidden(); }
 int FirmwarePage::progressValue() const { return progress_->value(); }
 

@@ -61,6 +61,8 @@ public:
     void appendLastLine(const QString& line);
     // Shows the progress bar (hidden before the first run) at `percent`.
     void showProgress(int percent);
+    // Back to the state before any run: no progress bar.
+    void hideProgress();
     bool progressShown() const;
     int progressValue() const;
 

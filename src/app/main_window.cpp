@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,14 +13,18 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
 
+#include <memory>
 #include <utility>
 
 #include "app/controls.h"
+#include "app/converter_list.h"
 #include "app/fault_alerts.h"
 #include "app/firmware_page.h"
 #include "app/menu_bar.h"
+#include "app/port_chooser.h"
 #include "app/progress_wheel.h"
 #include "app/publishing_control.h"
 #include "app/publishing_dialog.h"
@@ -49,6 +54,8 @@ constexpr QRect tabsRect{4, 119, 714, 625};
 // The USB-serial adapter maker's virtual COM port drivers.
 const QUrl driverPage{QStringLiteral("https://ftdichip.com/drivers/vcp-drivers/")};
 
+const QString programTitle = QStringLiteral("QM-03 Diagnostic tool");
+
 // The product picture, loaded from the resources folder on first use and kept.
 const QPixmap& productPicture(qm03::ResourcesFolder& resources) {
     static const QPixmap picture(
@@ -69,18 +76,26 @@ Control* placed(Control* control, const QRect& rect, const QString& name) {
     return control;
 }
 
+// The catalogue every converter's settings table starts with; `problem` says which file
+// could not be read, to be shown once the window is on screen.
+qm03::Catalogue startingCatalogue(qm03::ResourcesFolder& resources, QString& problem) {
+    qm03::CatalogueChoice catalogue = qm03engine::loadCatalogue(resources);
+    if (catalogue.message) problem = QString::fromStdString(*catalogue.message);
+    return std::move(catalogue.catalogue);
+}
+
 }  // namespace
 
 MainWindow::MainWindow(Environment environment, QWidget* parent)
     : QMainWindow(parent),
       env_(std::move(environment)),
-      session_(env_.services(), qm03engine::factoryModeAtStart(env_.resources)),
-      trendRecorder_(session_, env_.clock, env_.calendar) {
+      converters_(env_.services(), qm03engine::factoryModeAtStart(env_.resources),
+                  startingCatalogue(env_.resources, catalogueProblem_)) {
     menus_ = new MainMenuBar(*this);
-    publishing_ = new PublishingControl(session_, this);
-    faultAlerts_ = new FaultAlerts(session_, QDBusConnection::sessionBus(), this);
+    publishing_ = new PublishingControl(converters_.unit(0).session(), this);
+    faultAlerts_ = new FaultAlerts(converters_.unit(0).session(), QDBusConnection::sessionBus(), this);
 
-    setWindowTitle(QStringLiteral("QM-03 Diagnostic tool"));
+    setWindowTitle(programTitle);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     content_ = new QWidget(this);
@@ -91,6 +106,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     buildTopStrip();
     buildPages();
     wireUp();
+    showConverter(converters_.shown(), false);
     layout()->activate();
 }
 
@@ -107,11 +123,26 @@ void MainWindow::openPublishingDialog() {
 
 PublishingDialog* MainWindow::publishingDialog() const { return publishingDialog_; }
 
+void MainWindow::openPortChooser() {
+    if (!portChooser_) {
+        portChooser_ = new PortChooser([this] { return converters_.freePorts(); }, this);
+        connect(portChooser_, &PortChooser::chosen, this,
+                [this](const QString& path) { converters_.connectAnother(path); });
+    }
+    portChooser_->refresh();
+    portChooser_->open();
+    portChooser_->raise();
+}
+
+PortChooser* MainWindow::portChooser() const { return portChooser_; }
+
 void MainWindow::startSavedPublishing() { publishing_->startSaved(); }
 
 TrendsWindow& MainWindow::trends() {
     // Without a parent: it is not one of the main window's controls.
-    if (!trends_) trends_ = std::make_unique<TrendsWindow>(session_, trendRecorder_, env_);
+    if (!trends_) {
+        trends_ = std::make_unique<TrendsWindow>(session(), shownConverter().trendRecorder(), env_);
+    }
     return *trends_;
 }
 
@@ -156,7 +187,7 @@ void MainWindow::buildTopStrip() {
 }
 
 void MainWindow::buildPages() {
-    statusPage_ = new StatusPage(session_.factoryMode());
+    statusPage_ = new StatusPage(session().factoryMode());
     settingsPage_ = new SettingsPage;
     firmwarePage_ = new FirmwarePage([this] { return env_.calendar.documentsFolder(); });
     rawDataPage_ = new RawDataPage;
@@ -164,7 +195,6 @@ void MainWindow::buildPages() {
     tabs_->addTab(settingsPage_, QStringLiteral("Settings"));
     tabs_->addTab(firmwarePage_, QStringLiteral("Firmware"));
     tabs_->addTab(rawDataPage_, QStringLiteral("Raw Data"));
-    rawDataPage_->follow(session_.frameLog());
     tabs_->setCurrentIndex(static_cast<int>(PageIndex::Status));
     for (QWidget* page : {static_cast<QWidget*>(statusPage_), static_cast<QWidget*>(settingsPage_),
                           static_cast<QWidget*>(firmwarePage_), static_cast<QWidget*>(rawDataPage_)}) {
@@ -172,13 +202,8 @@ void MainWindow::buildPages() {
     }
     placePageControls();
 
-    qm03::CatalogueChoice catalogue = qm03engine::loadCatalogue(env_.resources);
-    // Shown once the window is on screen, over it.
-    if (catalogue.message) catalogueProblem_ = QString::fromStdString(*catalogue.message);
-    settingsPage_->showCatalogue(catalogue.catalogue);
-    settingsEditor_ = std::make_unique<SettingsEditor>(session_, std::move(catalogue.catalogue));
-    settingsStorage_ = std::make_unique<qm03engine::SettingsStorage>(session_, *settingsEditor_, env_.calendar);
-    settingsFiles_ = new SettingsFiles(*settingsStorage_, *settingsEditor_, env_, this);
+    settingsPage_->showCatalogue(settingsEditor().catalogue());
+    settingsFiles_ = new SettingsFiles(shownConverter().settingsStorage(), settingsEditor(), env_, this);
 
     // Over the right end of the firmware label, and the busy wheel over everything.
     baudRate_ = placed(makeLabel(content_, QStringLiteral("Baud Rate"), {}), baudRateRect, QStringLiteral("baudRateLabel"));
@@ -190,60 +215,199 @@ void MainWindow::buildPages() {
 }
 
 void MainWindow::wireUp() {
-    connect(&session_, &Session::portListChanged, this, &MainWindow::showPortList);
-    connect(&session_, &Session::stateChanged, this, &MainWindow::showState);
-    connect(&session_, &Session::statusRefreshed, this, &MainWindow::showStatus);
-    connect(&session_, &Session::baudRateChanged, baudRate_, &QLabel::setText);
-    connect(&session_, &Session::settled, this, &MainWindow::linkSettled);
-    connect(&session_, &Session::noticed, this, [this](const qm03engine::Notice& notice) { env_.messages.show(notice); });
+    connect(&converters_, &ConverterSet::noticed, this,
+            [this](const qm03engine::Notice& notice) { env_.messages.show(notice); });
+    connect(&converters_, &ConverterSet::unitAdded, this, [this](ConverterUnit* unit) { wireConverter(*unit); });
+    connect(&converters_, &ConverterSet::unitRemoving, this, &MainWindow::converterLeaving);
+    connect(&converters_, &ConverterSet::shownChanged, this, [this](ConverterUnit* unit) { showConverter(*unit); });
+    connect(&converters_, &ConverterSet::unitsChanged, this, [this] {
+        showConverterList();
+        markTakenPorts();
+        showTitle();
+    });
+    connect(&converters_, &ConverterSet::rowChanged, this, &MainWindow::showConverterRow);
+    wireConverter(converters_.unit(0));
 
-    SettingsEditor* editor = settingsEditor_.get();
-    connect(editor, &SettingsEditor::tableChanged, this, [this] { settingsPage_->showTable(settingsEditor_->table()); });
-    connect(editor, &SettingsEditor::busyChanged, busy_, &QWidget::setVisible);
-    connect(editor, &SettingsEditor::readCompletedChanged, menus_, &MainMenuBar::offerSave);
-    connect(editor, &SettingsEditor::sequenceRunningChanged, settingsPage_, &SettingsPage::setSequenceRunning);
-    connect(editor, &SettingsEditor::progressChanged, settingsPage_, &SettingsPage::showProgress);
-    connect(editor, &SettingsEditor::notesChanged, settingsPage_, &SettingsPage::setNotes);
-    connect(settingsPage_, &SettingsPage::readPressed, editor, &SettingsEditor::startRead);
-    connect(settingsPage_, &SettingsPage::writePressed, editor, &SettingsEditor::startWrite);
-    connect(settingsPage_, &SettingsPage::valueEdited, editor, &SettingsEditor::type);
+    // What the user does goes to the converter shown.
+    connect(settingsPage_, &SettingsPage::readPressed, this, [this] { settingsEditor().startRead(); });
+    connect(settingsPage_, &SettingsPage::writePressed, this, [this] { settingsEditor().startWrite(); });
+    connect(settingsPage_, &SettingsPage::valueEdited, this,
+            [this](int row, const QString& text) { settingsEditor().type(row, text); });
     connect(menus_->saveSettingsAction, &QAction::triggered, settingsFiles_, &SettingsFiles::saveSettings);
     connect(menus_->loadSettingsAction, &QAction::triggered, settingsFiles_, &SettingsFiles::loadSettings);
     connect(menus_->compareSettingsAction, &QAction::triggered, settingsFiles_, &SettingsFiles::compareWithFile);
     connect(menus_->trendsAction, &QAction::triggered, this, [this] { trends().showAndRaise(); });
     connect(menus_->openLogAction, &QAction::triggered, this, [this] { trends().chooseLog(); });
     connect(menus_->publishingAction, &QAction::triggered, this, &MainWindow::openPublishingDialog);
+    connect(menus_->connectAnotherAction, &QAction::triggered, this, &MainWindow::openPortChooser);
+    connect(menus_->converterListAction, &QAction::toggled, this, [this](bool wanted) {
+        listWanted_ = wanted;
+        showConverterList();
+    });
     connect(publishing_, &PublishingControl::statusChanged, menus_->publishingStatusAction, &QAction::setText);
     connect(publishing_, &PublishingControl::settingsApplied, faultAlerts_,
             [this](const PublishingSettings& settings) { faultAlerts_->setEnabled(settings.alertsOn); });
-
-    firmwareRun_ = std::make_unique<FirmwareRun>(session_, env_.resources);
-    // A firmware update may reset the settings: they are saved before every run.
-    firmwareRun_->setBeforeRun([this] { return settingsStorage_->backupBeforeFlash(); });
-    connect(firmwarePage_, &FirmwarePage::programPressed, this, [this] {
-        if (firmwareRun_->isRunning()) return;
-        const QString path = firmwarePage_->firmwarePath();
-        // A broken file is refused while the converter still has its firmware and the port.
-        if (const QString refusal = qm03engine::firmwareFileRefusal(path); !refusal.isEmpty()) {
-            firmwarePage_->clearOutput();
-            firmwarePage_->appendLastLine(refusal);
-            return;
-        }
-        firmwareRun_->start(path);
-    });
-    connect(firmwareRun_.get(), &FirmwareRun::outputCleared, firmwarePage_, &FirmwarePage::clearOutput);
-    connect(firmwareRun_.get(), &FirmwareRun::outputAppended, firmwarePage_, &FirmwarePage::appendOutput);
-    connect(firmwareRun_.get(), &FirmwareRun::progressChanged, firmwarePage_, &FirmwarePage::showProgress);
-    connect(firmwareRun_.get(), &FirmwareRun::verdict, firmwarePage_, &FirmwarePage::appendLastLine);
+    connect(firmwarePage_, &FirmwarePage::programPressed, this, &MainWindow::programPressed);
 
     connect(portPopup_, &QComboBox::currentIndexChanged, this, [this](int row) {
-        session_.selectPort(row);
+        session().selectPort(row);
         enableConnect();
     });
-    connect(connect_, &QPushButton::clicked, &session_, &Session::toggleConnection);
-    connect(recordBox_, &QCheckBox::toggled, &session_, &Session::setRecording);
+    connect(connect_, &QPushButton::clicked, &converters_, &ConverterSet::toggleShown);
+    connect(recordBox_, &QCheckBox::toggled, this, [this](bool on) { session().setRecording(on); });
     connect(tabs_, &QTabWidget::currentChanged, this,
-            [this](int index) { session_.setFrameLogShown(index == static_cast<int>(PageIndex::RawData)); });
+            [this](int index) { session().setFrameLogShown(index == static_cast<int>(PageIndex::RawData)); });
+}
+
+void MainWindow::wireConverter(ConverterUnit& unit) {
+    // Each converter reads its settings once its link has settled, shown or not.
+    connect(&unit.session(), &Session::settled, this, [this, &unit] { linkSettled(unit); });
+    faultAlerts_->watch(unit.session());
+}
+
+void MainWindow::converterLeaving(ConverterUnit* unit) {
+    // Publishing stays with the first converter still there.
+    for (std::size_t i = 0; i < converters_.size(); ++i) {
+        if (&converters_.unit(i) == unit) continue;
+        publishing_->follow(converters_.unit(i).session());
+        break;
+    }
+}
+
+void MainWindow::showConverter(ConverterUnit& unit, bool redraw) {
+    shownWiring_ = std::make_unique<QObject>();
+    const QObject* context = shownWiring_.get();
+    Session& s = unit.session();
+    connect(&s, &Session::portListChanged, context,
+            [this](const QStringList& rows, int selected) { showPortList(rows, selected); });
+    connect(&s, &Session::stateChanged, context, [this](ConnectionState state) { showState(state); });
+    connect(&s, &Session::statusRefreshed, context, [this](const qm03::StatusSnapshot& snapshot) { showStatus(snapshot); });
+    connect(&s, &Session::baudRateChanged, context, [this](const QString& label) { baudRate_->setText(label); });
+    connect(&unit, &ConverterUnit::pagesOpenChanged, context, [this](bool open) { tabs_->setEnabled(open); });
+    connect(&unit, &ConverterUnit::busyChanged, context, [this](bool busy) { busy_->setVisible(busy); });
+
+    SettingsEditor* editor = &unit.settingsEditor();
+    connect(editor, &SettingsEditor::tableChanged, context, [this, editor] { settingsPage_->showTable(editor->table()); });
+    connect(editor, &SettingsEditor::readCompletedChanged, context, [this](bool done) { menus_->offerSave(done); });
+    connect(editor, &SettingsEditor::sequenceRunningChanged, context,
+            [this](bool running) { settingsPage_->setSequenceRunning(running); });
+    connect(editor, &SettingsEditor::progressChanged, context,
+            [this](std::optional<int> percent) { settingsPage_->showProgress(percent); });
+    connect(editor, &SettingsEditor::notesChanged, context,
+            [this](const QString& notes) { settingsPage_->setNotes(notes); });
+
+    qm03engine::FirmwareTranscript* transcript = &unit.firmwareTranscript();
+    connect(transcript, &qm03engine::FirmwareTranscript::cleared, context, [this] { firmwarePage_->clearOutput(); });
+    connect(transcript, &qm03engine::FirmwareTranscript::appended, context,
+            [this](const QString& text) { firmwarePage_->appendOutput(text); });
+    connect(transcript, &qm03engine::FirmwareTranscript::progressChanged, context,
+            [this](int percent) { firmwarePage_->showProgress(percent); });
+
+    // Only the frame log on screen logs received frames.
+    for (std::size_t i = 0; i < converters_.size(); ++i) converters_.unit(i).session().setFrameLogShown(false);
+    s.setFrameLogShown(tabs_->currentIndex() == static_cast<int>(PageIndex::RawData));
+    rawDataPage_->follow(s.frameLog());
+    settingsFiles_->follow(unit.settingsStorage(), *editor);
+    if (trends_) trends_->follow(s, unit.trendRecorder());
+    if (converterList_) converterList_->select(static_cast<int>(converters_.shownIndex()));
+    showTitle();
+    if (!redraw) return;
+
+    showPortList(s.portRows(), s.selectedPort());
+    showState(s.state());
+    baudRate_->setText(s.baudRateLabel().isEmpty() ? QStringLiteral("Baud Rate") : s.baudRateLabel());
+    {
+        const QSignalBlocker quiet(recordBox_);
+        recordBox_->setChecked(s.isRecording());
+    }
+    tabs_->setEnabled(unit.pagesOpen());
+    busy_->setVisible(unit.busy());
+    // What the next refresh would show, from a copy: the record is the session's.
+    qm03::ConverterRecord record = s.record();
+    showStatus(qm03::computeStatusSnapshot(record));
+
+    settingsPage_->showTable(editor->table());
+    settingsPage_->setSequenceRunning(unit.settingsSequenceRunning());
+    settingsPage_->showProgress(unit.settingsProgress());
+    settingsPage_->setNotes(QString::fromStdString(editor->pending().notesText()));
+    menus_->offerSave(editor->readCompleted());
+
+    firmwarePage_->clearOutput();
+    firmwarePage_->appendOutput(transcript->text());
+    if (const std::optional<int> progress = transcript->progress()) {
+        firmwarePage_->showProgress(*progress);
+    } else {
+        firmwarePage_->hideProgress();
+    }
+    if (rawDataPage_->isVisible()) rawDataPage_->copyLog();
+}
+
+void MainWindow::showConverterList() {
+    const bool wanted = listWanted_ && converters_.size() > 1;
+    if (!wanted && !listDock_) return;
+    if (!listDock_) {
+        // Beside the content area, which keeps its size and places: the window widens.
+        listDock_ = new QDockWidget(tr("Converters"), this);
+        listDock_->setObjectName(QStringLiteral("converterListDock"));
+        listDock_->setFeatures(QDockWidget::NoDockWidgetFeatures);
+        listDock_->setAllowedAreas(Qt::RightDockWidgetArea);
+        converterList_ = new ConverterList(listDock_);
+        listDock_->setWidget(converterList_);
+        addDockWidget(Qt::RightDockWidgetArea, listDock_);
+        connect(converterList_, &ConverterList::rowChosen, this,
+                [this](int row) { converters_.show(static_cast<std::size_t>(row)); });
+    }
+    converterList_->setRowCount(static_cast<int>(converters_.size()));
+    for (std::size_t i = 0; i < converters_.size(); ++i) {
+        converterList_->showRow(static_cast<int>(i), converters_.row(i));
+    }
+    converterList_->select(static_cast<int>(converters_.shownIndex()));
+    listDock_->setVisible(wanted);
+}
+
+void MainWindow::showConverterRow(ConverterUnit* unit) {
+    const int index = converters_.indexOf(unit);
+    if (converterList_ && index >= 0 && index < converterList_->rowCount()) {
+        converterList_->showRow(index, converters_.row(static_cast<std::size_t>(index)));
+    }
+    if (unit == &shownConverter()) showTitle();
+}
+
+// With several converters the title names the one shown.
+void MainWindow::showTitle() {
+    QString title = programTitle;
+    if (converters_.size() > 1) {
+        const ConverterUnit& unit = shownConverter();
+        const QString name = unit.displayName();
+        const QString port = unit.portName();
+        const QString converter = name == port ? port : QStringLiteral("%1 on %2").arg(name, port);
+        title = converter + QStringLiteral(" – ") + programTitle;
+    }
+    if (title != windowTitle()) setWindowTitle(title);
+}
+
+// A port another converter holds is not offered for this one.
+void MainWindow::markTakenPorts() {
+    auto* model = qobject_cast<QStandardItemModel*>(portPopup_->model());
+    if (!model) return;
+    const std::vector<bool> taken = converters_.size() > 1 ? converters_.takenPortRows() : std::vector<bool>{};
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const bool offered = static_cast<std::size_t>(row) >= taken.size() || !taken[static_cast<std::size_t>(row)];
+        QStandardItem* item = model->item(row);
+        if (item && item->isEnabled() != offered) item->setEnabled(offered);
+    }
+}
+
+void MainWindow::programPressed() {
+    ConverterUnit& unit = shownConverter();
+    if (unit.firmwareRun().isRunning()) return;
+    const QString path = firmwarePage_->firmwarePath();
+    // A broken file is refused while the converter still has its firmware and the port.
+    if (const QString refusal = qm03engine::firmwareFileRefusal(path); !refusal.isEmpty()) {
+        unit.firmwareTranscript().refuse(refusal);
+        return;
+    }
+    unit.firmwareRun().start(path);
 }
 
 void MainWindow::showPortList(const QStringList& rows, int selected) {
@@ -258,10 +422,11 @@ void MainWindow::showPortList(const QStringList& rows, int selected) {
         }
         portPopup_->setCurrentIndex(selected);
     }
+    if (converters_.size() > 1) markTakenPorts();
     enableConnect();
 }
 
-void MainWindow::enableConnect() { connect_->setEnabled(portPopup_->currentIndex() >= 0 && !session_.isFlashing()); }
+void MainWindow::enableConnect() { connect_->setEnabled(portPopup_->currentIndex() >= 0 && !session().isFlashing()); }
 
 void MainWindow::showState(ConnectionState state) {
     // Waiting for a vanished device counts as connected: Disconnect stops the waiting.
@@ -274,13 +439,8 @@ void MainWindow::showState(ConnectionState state) {
                               ? QStringLiteral("The converter's serial device %1 is gone: the adapter was unplugged "
                                                "or the converter switched off. The link comes back by itself when it "
                                                "is plugged in again; press Disconnect to stop waiting.")
-                                    .arg(session_.devicePath())
+                                    .arg(session().devicePath())
                               : QString());
-    if (state == ConnectionState::WaitingForDevice) return;
-    // The busy wheel turns until the first settings read ends; the pages open when
-    // the link has settled.
-    busy_->setVisible(connected);
-    if (!connected) tabs_->setEnabled(false);
 }
 
 void MainWindow::showStatus(const qm03::StatusSnapshot& snapshot) {
@@ -289,9 +449,14 @@ void MainWindow::showStatus(const qm03::StatusSnapshot& snapshot) {
     serial_->setText(QString::fromStdString(snapshot.serial));
 }
 
-void MainWindow::linkSettled() {
-    tabs_->setEnabled(true);
-    settingsPage_->pressRead();
+// The pages are open by now (the converter's own signal); Read Settings is pressed as
+// the user would for the converter shown.
+void MainWindow::linkSettled(ConverterUnit& unit) {
+    if (&unit == &shownConverter()) {
+        settingsPage_->pressRead();
+    } else {
+        unit.settingsEditor().startRead();
+    }
 }
 
 // The tab panel lays its pages out only once it is shown, and again when it moves them.
@@ -335,12 +500,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 // Nothing is saved on closing.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (!closeAllowed_ && firmwareRun_->isProgramming()) {
+    if (!closeAllowed_ && anyProgramming()) {
         event->ignore();
         askBeforeClosing();
         return;
     }
-    session_.shutDown();
+    converters_.shutDown();
     event->accept();
     QCoreApplication::exit(0);
 }
@@ -367,16 +532,33 @@ void MainWindow::askBeforeClosing() {
     question->open();
 }
 
+bool MainWindow::anyProgramming() const {
+    for (std::size_t i = 0; i < converters_.size(); ++i) {
+        if (converters_.unit(i).firmwareRun().isProgramming()) return true;
+    }
+    return false;
+}
+
 void MainWindow::closeAnyway() {
     closeAllowed_ = true;
     if (closeQuestion_) closeQuestion_->deleteLater();
-    if (firmwareRun_->isProgramming()) {
-        // The programmer is stopped as the run's guard stops it; its last words end the run.
-        connect(firmwareRun_.get(), &FirmwareRun::verdict, this, &QWidget::close, Qt::SingleShotConnection);
-        firmwareRun_->interrupt();
+    std::vector<FirmwareRun*> programming;
+    for (std::size_t i = 0; i < converters_.size(); ++i) {
+        if (converters_.unit(i).firmwareRun().isProgramming()) programming.push_back(&converters_.unit(i).firmwareRun());
+    }
+    if (programming.empty()) {
+        close();
         return;
     }
-    close();
+    // Each programmer is stopped as its run's guard stops it; the last one's last words
+    // close the window.
+    auto left = std::make_shared<std::size_t>(programming.size());
+    for (FirmwareRun* run : programming) {
+        connect(run, &FirmwareRun::verdict, this, [this, left] {
+            if (--*left == 0) close();
+        }, Qt::SingleShotConnection);
+        run->interrupt();
+    }
 }
 
 }  // namespace qm03app

@@ -1,6 +1,7 @@
 // The program's one window: the menu bar, the top strip (port, Connect, Record, the
-// converter's identity) and the tab panel with its four pages. It wires what the user
-// does to the session, and what the session reports to the pages.
+// converter's identity) and the tab panel with its four pages, and beside them, once
+// several converters are connected, the list of converters. It wires what the user does
+// to the converter shown, and what that converter's session reports to the pages.
 #pragma once
 
 #include <QMainWindow>
@@ -9,14 +10,11 @@
 #include <memory>
 
 #include "app/environment.h"
-#include "engine/firmware_run.h"
-#include "engine/session.h"
-#include "engine/settings_editor.h"
-#include "engine/settings_storage.h"
-#include "engine/trend_recorder.h"
+#include "engine/converter_set.h"
 
 class QCheckBox;
 class QComboBox;
+class QDockWidget;
 class QLabel;
 class QMessageBox;
 class QPushButton;
@@ -26,13 +24,17 @@ namespace qm03app {
 
 // The window shows the engine's session, settings editor and firmware run.
 using qm03engine::ConnectionState;
+using qm03engine::ConverterSet;
+using qm03engine::ConverterUnit;
 using qm03engine::FirmwareRun;
 using qm03engine::Session;
 using qm03engine::SettingsEditor;
 
+class ConverterList;
 class FaultAlerts;
 class FirmwarePage;
 class MainMenuBar;
+class PortChooser;
 class ProgressWheel;
 class PublishingControl;
 class PublishingDialog;
@@ -56,14 +58,18 @@ public:
     // question's "Close Anyway" and SIGTERM, SIGINT and SIGHUP do.
     void closeAnyway();
 
-    Session& session() { return session_; }
+    // Every converter connected; the pages show one of them.
+    ConverterSet& converters() { return converters_; }
+    // The converter shown, and its parts.
+    ConverterUnit& shownConverter() { return converters_.shown(); }
+    Session& session() { return shownConverter().session(); }
+    SettingsEditor& settingsEditor() { return shownConverter().settingsEditor(); }
+    FirmwareRun& firmwareRun() { return shownConverter().firmwareRun(); }
     MainMenuBar& menus() { return *menus_; }
     StatusPage& statusPage() { return *statusPage_; }
     SettingsPage& settingsPage() { return *settingsPage_; }
-    SettingsEditor& settingsEditor() { return *settingsEditor_; }
     SettingsFiles& settingsFiles() { return *settingsFiles_; }
     FirmwarePage& firmwarePage() { return *firmwarePage_; }
-    FirmwareRun& firmwareRun() { return *firmwareRun_; }
     RawDataPage& rawDataPage() { return *rawDataPage_; }
     // A window of its own, shown from the View menu; made the first time it is needed.
     TrendsWindow& trends();
@@ -72,6 +78,11 @@ public:
     // Opened from the File menu, without waiting on it; null while not open.
     PublishingDialog* publishingDialog() const;
     void openPublishingDialog();
+    // File › Connect another converter…, opened without waiting on it; null before.
+    PortChooser* portChooser() const;
+    void openPortChooser();
+    // Made when a second converter connects; null before.
+    ConverterList* converterList() const { return converterList_; }
     // Publishing and the fault alerts as saved; not done by the constructor, so a
     // window made in a test leaves the user's settings alone.
     void startSavedPublishing();
@@ -88,17 +99,34 @@ private:
     void wireUp();
     void placePageControls() const;
 
+    // What every converter needs from the window, and what it stops needing when it goes.
+    void wireConverter(ConverterUnit& unit);
+    void converterLeaving(ConverterUnit* unit);
+    // The pages, the top strip, Trends and the Raw Data page follow `unit` from now on.
+    // `redraw`: show at once what it holds (not for the first converter, which the
+    // controls' design-time state already shows).
+    void showConverter(ConverterUnit& unit, bool redraw = true);
+    void showConverterList();
+    void showConverterRow(ConverterUnit* unit);
+    void showTitle();
+    void markTakenPorts();
+
     void showPortList(const QStringList& rows, int selected);
     void showState(ConnectionState state);
     void showStatus(const qm03::StatusSnapshot& snapshot);
-    void linkSettled();
+    void linkSettled(ConverterUnit& unit);
+    void programPressed();
     // Connect is enabled while a port is selected, except during a firmware run.
     void enableConnect();
+    bool anyProgramming() const;
     // Asks before a close would interrupt a firmware run.
     void askBeforeClosing();
 
     Environment env_;
-    Session session_;
+    QString catalogueProblem_;  // a catalogue file that could not be read
+    ConverterSet converters_;
+    // The context of every connection to the converter shown: replaced to let go of it.
+    std::unique_ptr<QObject> shownWiring_;
     MainMenuBar* menus_ = nullptr;
     QWidget* content_ = nullptr;
 
@@ -118,17 +146,15 @@ private:
     FirmwarePage* firmwarePage_ = nullptr;
     RawDataPage* rawDataPage_ = nullptr;
     SettingsFiles* settingsFiles_ = nullptr;
-    // The engine's parts beside the session.
-    std::unique_ptr<SettingsEditor> settingsEditor_;
-    std::unique_ptr<qm03engine::SettingsStorage> settingsStorage_;
-    std::unique_ptr<FirmwareRun> firmwareRun_;
-    qm03engine::TrendRecorder trendRecorder_;
+    QDockWidget* listDock_ = nullptr;
+    ConverterList* converterList_ = nullptr;
+    bool listWanted_ = true;  // View › Converter List
     std::unique_ptr<TrendsWindow> trends_;
     PublishingControl* publishing_ = nullptr;
     FaultAlerts* faultAlerts_ = nullptr;
     QPointer<PublishingDialog> publishingDialog_;
+    QPointer<PortChooser> portChooser_;
     QPointer<QMessageBox> closeQuestion_;
-    QString catalogueProblem_;  // a catalogue file that could not be read
     bool closeAllowed_ = false;
 };
 

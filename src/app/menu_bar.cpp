@@ -74,6 +74,9 @@ MainMenuBar::MainMenuBar(QMainWindow& window) : QObject(&window) {
     QMenuBar* bar = window.menuBar();
 
     QMenu* fileMenu = bar->addMenu(tr("&File"));
+    connectAnotherAction = fileMenu->addAction(tr("Connect a&nother converter…"));
+    connectAnotherAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    fileMenu->addSeparator();
     saveSettingsAction = fileMenu->addAction(QString());
     offerSave(false);
     loadSettingsAction = fileMenu->addAction(tr("&Load Settings…"));
@@ -109,6 +112,9 @@ MainMenuBar::MainMenuBar(QMainWindow& window) : QObject(&window) {
     QMenu* viewMenu = bar->addMenu(tr("&View"));
     trendsAction = viewMenu->addAction(tr("&Trends…"));
     trendsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    converterListAction = viewMenu->addAction(tr("Converter &List"));
+    converterListAction->setCheckable(true);
+    converterListAction->setChecked(true);
 
     connect(editMenu, &QMenu::aboutToShow, this, &MainMenuBar::refreshEditItems);
     connect(qApp, &QApplication::focusChanged, this, &MainMenuBar::refreshEditItems);

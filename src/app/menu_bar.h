@@ -1,7 +1,7 @@
-// The application's menu bar: File (Save, Load and Compare Settings, Publishing with its
-// state, Open Log, Quit), Edit (the standard editing
+// The application's menu bar: File (Connect another converter, Save, Load and Compare
+// Settings, Publishing with its state, Open Log, Quit), Edit (the standard editing
 // commands, carried out by the focused text control and enabled only when it can do
-// them) and View (Trends). The window connects the settings files, Open Log and Trends.
+// them) and View (Trends, the list of converters). The window connects them.
 #pragma once
 
 #include <QObject>
@@ -21,6 +21,7 @@ public:
     // Fills the window's menu bar; Quit closes the window.
     explicit MainMenuBar(QMainWindow& window);
 
+    QAction* connectAnotherAction = nullptr;
     QAction* saveSettingsAction = nullptr;
     QAction* loadSettingsAction = nullptr;
     QAction* compareSettingsAction = nullptr;
@@ -36,6 +37,8 @@ public:
     QAction* deleteAction = nullptr;
     QAction* selectAllAction = nullptr;
     QAction* trendsAction = nullptr;
+    // Ticked: the list shows while several converters are connected.
+    QAction* converterListAction = nullptr;
 
     // Save Settings is offered only once the table shows what the converter holds.
     void offerSave(bool offered);

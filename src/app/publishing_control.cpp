@@ -14,7 +14,7 @@ QString keyringService() { return QCoreApplication::applicationName(); }
 }  // namespace
 
 PublishingControl::PublishingControl(qm03engine::Session& session, QObject* parent)
-    : QObject(parent), session_(session), status_(QStringLiteral("not publishing")) {}
+    : QObject(parent), session_(&session), status_(QStringLiteral("not publishing")) {}
 
 // Only at the program's end: publishers still saying goodbye are waited for here,
 // with the window already gone.
@@ -62,6 +62,12 @@ void PublishingControl::retire() {
     old->stop();
 }
 
+void PublishingControl::follow(qm03engine::Session& session) {
+    if (&session == session_) return;
+    session_ = &session;
+    if (publisher_) restart();
+}
+
 void PublishingControl::restart() {
     // The old publisher says its goodbye in the background: the window never waits for a broker.
     retire();
@@ -78,7 +84,7 @@ void PublishingControl::restart() {
         }
         return;
     }
-    publisher_ = std::make_unique<qm03publisher::Publisher>(session_, settings_.options(password_));
+    publisher_ = std::make_unique<qm03publisher::Publisher>(*session_, settings_.options(password_));
     connect(publisher_.get(), &qm03publisher::Publisher::said, this, &PublishingControl::setStatus);
     connect(publisher_.get(), &qm03publisher::Publisher::signalKSaid, this, &PublishingControl::setStatus);
     publisher_->start();

@@ -1,6 +1,6 @@
 // Publishing from the window: the saved settings, the MQTT password (in the desktop's
 // keyring, or held for this run when no keyring is running) and the one Publisher on
-// the window's session.
+// the session of the window's first converter.
 #pragma once
 
 #include <QObject>
@@ -30,6 +30,8 @@ public:
     void apply(const PublishingSettings& settings, const QString& password);
     // Asks the keyring, so the dialog can tell whether the password will be kept.
     void probeKeyring();
+    // Publishes `session` from now on; a publisher running starts again on it.
+    void follow(qm03engine::Session& session);
 
     const PublishingSettings& settings() const { return settings_; }
     const QString& statusLine() const { return status_; }
@@ -50,7 +52,7 @@ private:
     void setKeyring(Keyring keyring);
     bool needsPassword() const;
 
-    qm03engine::Session& session_;
+    qm03engine::Session* session_;
     PublishingSettings settings_;
     // Known for settings_.passwordKey(); an empty string: the keyring holds none.
     std::optional<QString> password_;

@@ -17,14 +17,14 @@ const QString fileFilter = QStringLiteral("Settings files (*.txt);;All files (*)
 
 SettingsFiles::SettingsFiles(qm03engine::SettingsStorage& storage, qm03engine::SettingsEditor& editor,
                              const Environment& environment, QWidget* dialogParent)
-    : QObject(dialogParent), storage_(storage), editor_(editor), env_(environment), dialogParent_(dialogParent) {}
+    : QObject(dialogParent), storage_(&storage), editor_(&editor), env_(environment), dialogParent_(dialogParent) {}
 
 void SettingsFiles::saveSettings() {
-    if (!editor_.readCompleted()) return;
+    if (!editor_->readCompleted()) return;
     const QString path = dialogs_->saveFile(dialogParent_, QStringLiteral("Save Settings"),
-                                            storage_.suggestedPath(env_.calendar.documentsFolder()), fileFilter);
+                                            storage_->suggestedPath(env_.calendar.documentsFolder()), fileFilter);
     if (path.isEmpty()) return;
-    if (const auto failure = storage_.writeSettings(path)) {
+    if (const auto failure = storage_->writeSettings(path)) {
         env_.messages.showMessage(QStringLiteral("The settings could not be saved to %1. Choose another folder.")
                                       .arg(QDir::toNativeSeparators(path)),
                                   *failure);
@@ -53,7 +53,7 @@ void SettingsFiles::loadSettings() {
     QString name;
     const auto content = chooseSettingsFile(QStringLiteral("Load Settings"), name);
     if (!content) return;
-    const qm03::LoadPlan plan = storage_.load(*content);
+    const qm03::LoadPlan plan = storage_->load(*content);
     if (const auto report = qm03::loadReport(plan, name.toStdString())) {
         env_.messages.showMessage(QString::fromStdString(*report));
     }
@@ -63,7 +63,7 @@ void SettingsFiles::compareWithFile() {
     QString name;
     const auto content = chooseSettingsFile(QStringLiteral("Compare with File"), name);
     if (!content) return;
-    env_.messages.showMessage(qm03engine::differencesText(storage_.compare(*content).size(), name));
+    env_.messages.showMessage(qm03engine::differencesText(storage_->compare(*content).size(), name));
 }
 
 }  // namespace qm03app

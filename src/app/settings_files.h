@@ -22,21 +22,26 @@ public:
                   const Environment& environment, QWidget* dialogParent);
 
     void useFileDialogs(FileDialogs& dialogs) { dialogs_ = &dialogs; }
+    // Another converter's settings from now on.
+    void follow(qm03engine::SettingsStorage& storage, qm03engine::SettingsEditor& editor) {
+        storage_ = &storage;
+        editor_ = &editor;
+    }
 
     void saveSettings();
     void loadSettings();
     void compareWithFile();
 
-    std::optional<QString> writeSettings(const QString& path) const { return storage_.writeSettings(path); }
-    QString backupBeforeFlash() const { return storage_.backupBeforeFlash(); }
+    std::optional<QString> writeSettings(const QString& path) const { return storage_->writeSettings(path); }
+    QString backupBeforeFlash() const { return storage_->backupBeforeFlash(); }
 
 private:
     // The chosen file's content and its name without the folder, or nothing when
     // cancelled or after telling the user why it cannot be used.
     std::optional<qm03::SettingsFileContent> chooseSettingsFile(const QString& title, QString& name);
 
-    qm03engine::SettingsStorage& storage_;
-    qm03engine::SettingsEditor& editor_;
+    qm03engine::SettingsStorage* storage_;
+    qm03engine::SettingsEditor* editor_;
     Environment env_;
     QWidget* dialogParent_;
     SystemFileDialogs systemDialogs_;

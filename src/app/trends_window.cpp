@@ -102,15 +102,24 @@ constexpr int minimumColumns = 100;
 
 TrendsWindow::TrendsWindow(qm03engine::Session& session, const qm03engine::TrendRecorder& recorder,
                            const Environment& environment, QWidget* parent)
-    : QWidget(parent, Qt::Window), session_(session), recorder_(recorder), env_(environment) {
+    : QWidget(parent, Qt::Window), env_(environment) {
     setObjectName(QStringLiteral("trendsWindow"));
     setWindowTitle(QStringLiteral("QM-03 Trends"));
     setMinimumSize(640, 480);
     resize(1000, 760);
 
     buildControls();
-    connect(&recorder_, &qm03engine::TrendRecorder::pointAdded, this, &TrendsWindow::pointAdded);
-    connect(&session_, &qm03engine::Session::stateChanged, this, [this] {
+    follow(session, recorder);
+}
+
+void TrendsWindow::follow(qm03engine::Session& session, const qm03engine::TrendRecorder& recorder) {
+    if (&session == session_ && &recorder == recorder_) return;
+    disconnect(pointAddedConnection_);
+    disconnect(stateConnection_);
+    session_ = &session;
+    recorder_ = &recorder;
+    pointAddedConnection_ = connect(recorder_, &qm03engine::TrendRecorder::pointAdded, this, &TrendsWindow::pointAdded);
+    stateConnection_ = connect(session_, &qm03engine::Session::stateChanged, this, [this] {
         if (source_ == Source::Live && isVisible()) redraw();
     });
     redraw();
@@ -322,10 +331,10 @@ void TrendsWindow::pointAdded() {
 
 std::span<const qm03::TrendPoint> TrendsWindow::shownPoints() const {
     if (source_ == Source::Log) return log_.points;
-    return recorder_.history().points();
+    return recorder_->history().points();
 }
 
-qint64 TrendsWindow::offsetMs() const { return source_ == Source::Log ? logOffsetMs_ : recorder_.offsetMs(); }
+qint64 TrendsWindow::offsetMs() const { return source_ == Source::Log ? logOffsetMs_ : recorder_->offsetMs(); }
 
 void TrendsWindow::redraw() {
     const auto points = shownPoints();
@@ -378,7 +387,7 @@ void TrendsWindow::redraw() {
     summary_->setText(source_ == Source::Log
                           ? logName_ + QStringLiteral(": ") + text(qm03::logSummaryText(log_))
                           : QStringLiteral("Live, ") +
-                                (session_.isConnected() ? QStringLiteral("connected") : QStringLiteral("not connected")));
+                                (session_->isConnected() ? QStringLiteral("connected") : QStringLiteral("not connected")));
     alignPlotAreas();
     placeCursor();
 }

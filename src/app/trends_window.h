@@ -42,6 +42,8 @@ public:
     ~TrendsWindow() override;
 
     void useFileDialogs(FileDialogs& dialogs) { dialogs_ = &dialogs; }
+    // The live charts of another converter from now on.
+    void follow(qm03engine::Session& session, const qm03engine::TrendRecorder& recorder);
 
     // ---- What the user does ----
     void showAndRaise();
@@ -69,7 +71,7 @@ public:
     QList<QList<QPointF>> plotted(qm03::Trend trend) const;
     // The time axis, in milliseconds since the epoch.
     std::pair<qint64, qint64> timeRange() const;
-    const qm03::TrendHistory& history() const { return recorder_.history(); }
+    const qm03::TrendHistory& history() const { return recorder_->history(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -98,8 +100,10 @@ private:
     std::span<const qm03::TrendPoint> shownPoints() const;
     qint64 offsetMs() const;
 
-    qm03engine::Session& session_;
-    const qm03engine::TrendRecorder& recorder_;
+    qm03engine::Session* session_ = nullptr;
+    const qm03engine::TrendRecorder* recorder_ = nullptr;
+    QMetaObject::Connection pointAddedConnection_;
+    QMetaObject::Connection stateConnection_;
     Environment env_;
     SystemFileDialogs systemDialogs_;
     FileDialogs* dialogs_ = &systemDialogs_;

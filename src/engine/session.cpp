@@ -59,7 +59,6 @@ Session::Session(Services services, bool factoryMode, QObject* parent)
 Session::~Session() { port_.close(); }
 
 QList<PortDevice> Session::presentDevices() const {
-    // The system's devices, then those named on the command line (shown by their path).
     QList<PortDevice> devices = env_.ports.ports();
     for (const QString& path : env_.extraDevices) devices.append({path, path});
     return devices;

@@ -66,6 +66,9 @@ public:
     qm03::ConverterRecord& recordForTesting() { return record_; }
     const qm03::FrameLog& frameLog() const { return frameLog_; }
     const SerialPortLink& port() const { return port_; }
+    // The serial devices present now, in the port list's order: the system's, then those
+    // named on the command line (shown by their path).
+    QList<PortDevice> presentDevices() const;
 
     // ---- Port list ----
     const QStringList& portRows() const { return portRows_; }
@@ -108,8 +111,11 @@ public:
 
     // ---- What the user chose ----
     void setRecording(bool on) { recording_ = on; }
+    bool isRecording() const { return recording_; }
     // Received frames are logged only while the frame log is on screen.
     void setFrameLogShown(bool shown) { frameLogShown_ = shown; }
+    // The baud rate label's last text; empty before the link has said anything.
+    const QString& baudRateLabel() const { return baudLabel_; }
 
 signals:
     void stateChanged(ConnectionState state);
@@ -146,7 +152,6 @@ private:
     void dataReceived();
     void runLinkSteps();
     void showBaudRate(const QString& label);
-    QList<PortDevice> presentDevices() const;
     qm03::RequestQueue::Owner ownerId(QObject* owner);
     void serveRequests();
     void deliver(const std::vector<qm03::RequestOutcome>& outcomes);

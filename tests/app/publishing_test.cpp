@@ -95,6 +95,7 @@ private slots:
     void theFileMenuOpensTheDialogAndShowsTheState();
     void eachOnsetAndSilenceIsNotifiedOnce();
     void noAlertsWhileTurnedOffOrWithoutABus();
+    void everyConverterIsWatchedAndNamed();
 
 private:
     QTemporaryDir settingsDir_;
@@ -315,6 +316,33 @@ void PublishingTest::noAlertsWhileTurnedOffOrWithoutABus() {
     // The last one shows that the ones before would have arrived by now.
     const QList<NotificationServer::Shown> expected{
         {QStringLiteral("QM-03-0042: LOW INPUT"), QStringLiteral("Warning on the converter"), 1}};
+    QTRY_COMPARE(server_.shown.size(), expected.size());
+    QCOMPARE(server_.shown, expected);
+}
+
+// Two converters on lines of the test's: each one's faults come from its own record,
+// named by its serial number, or by its port while that is not known.
+void PublishingTest::everyConverterIsWatchedAndNamed() {
+    PseudoTerminal lineA, lineB;
+    QVERIFY(lineA.ok() && lineB.ok());
+    SessionHarness a({lineA.path()}), b({lineB.path()});
+    FaultAlerts alerts(a.session, QDBusConnection::connectToBus(bus_->address(), QStringLiteral("alerts")));
+    alerts.watch(b.session);
+    alerts.setEnabled(true);
+    connectSilently(a.session);
+    connectSilently(b.session);
+    // Fault byte 4 bit 1 on A (an alarm), byte 3 bit 0 on B (a warning); A tells its serial number.
+    lineA.send(QByteArray::fromHex("08080000000002000100" "0A0D") + QByteArray::fromHex("1D02002A0A0D"));
+    lineB.send(QByteArray::fromHex("08080000000100000100" "0A0D"));
+    QTRY_VERIFY(a.session.isLive() && b.session.isLive() && a.session.status().serialNumber);
+
+    alerts.tick();
+    alerts.tick();
+    using Shown = NotificationServer::Shown;
+    const QList<Shown> expected{
+        {QStringLiteral("QM-03-0042: OVER TEMPERATURE"), QStringLiteral("Alarm on the converter"), 2},
+        {QStringLiteral("QM-03 on %1: CHARGE TO MIN").arg(lineB.path().mid(5)), QStringLiteral("Warning on the converter"), 1},
+    };
     QTRY_COMPARE(server_.shown.size(), expected.size());
     QCOMPARE(server_.shown, expected);
 }

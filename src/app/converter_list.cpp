@@ -1,0 +1,162 @@
+#include "app/converter_list.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "app/controls.h"
+#include "display/converter_status.h"
+
+namespace qm03app {
+
+namespace {
+
+constexpr int markSize = 10;
+constexpr int markPitch = 12;
+
+// The Status page's lamps in small: filled, with a black rim.
+QPixmap faultMarksPicture(const std::vector<qm03::IndicatorState>& faults, qreal ratio) {
+    const int count = std::max<int>(static_cast<int>(faults.size()), 1);
+    QPixmap picture(QSize(count * markPitch, markSize) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.0));
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        const qm03::Rgb& c = faults[i].colour;
+        painter.setBrush(QColor(c.red, c.green, c.blue));
+        painter.drawEllipse(QRectF(static_cast<double>(i) * markPitch + 0.5, 0.5, markSize - 1.0, markSize - 1.0));
+    }
+    return picture;
+}
+
+QString identityText(const std::optional<qm03::i64>& value, std::string (*format)(qm03::i64)) {
+    return value ? QString::fromStdString(format(*value)) : QStringLiteral("…");
+}
+
+}  // namespace
+
+QString dataText(const qm03engine::ConverterRow& row) {
+    switch (row.state) {
+        case qm03engine::ConnectionState::Connected: return row.live ? QStringLiteral("live") : QStringLiteral("silent");
+        case qm03engine::ConnectionState::WaitingForDevice: return QStringLiteral("unplugged");
+        case qm03engine::ConnectionState::Flashing: return QStringLiteral("flashing");
+        case qm03engine::ConnectionState::Disconnected: break;
+    }
+    return QStringLiteral("closed");
+}
+
+ConverterList::ConverterList(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("converterList"));
+    setFixedWidth(panelWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(4, 4, 4, 4);
+    table_ = makeListbox(this, QStringLiteral("converterTable"));
+    table_->setFont(systemFont(11));
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    table_->setWordWrap(false);
+    // A port's name ends in what tells it from its neighbours.
+    table_->setTextElideMode(Qt::ElideLeft);
+    table_->setColumnCount(ColumnCount);
+    table_->setHorizontalHeaderLabels({tr("Port"), tr("Serial #"), tr("Firmware"), tr("Data"), tr("Faults")});
+    table_->horizontalHeader()->setFont(systemFont(11, true));
+    table_->verticalHeader()->setDefaultSectionSize(22);
+    const int widths[] = {64, 100, 62, 52};
+    for (int c = 0; c < Faults; ++c) table_->setColumnWidth(c, widths[c]);
+    column->addWidget(table_);
+
+    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
+        const int row = selectedRow();
+        if (row >= 0) emit rowChosen(row);
+    });
+}
+
+void ConverterList::setRowCount(int count) {
+    const QSignalBlocker quiet(table_);
+    const int before = table_->rowCount();
+    table_->setRowCount(count);
+    for (int row = before; row < count; ++row) {
+        for (int c = 0; c < ColumnCount; ++c) {
+            auto* item = new QTableWidgetItem;
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            table_->setItem(row, c, item);
+        }
+    }
+    // A row that moved up holds another converter now: drawn anew when it is shown.
+    rows_.assign(static_cast<std::size_t>(count), std::nullopt);
+}
+
+void ConverterList::showRow(int index, const qm03engine::ConverterRow& row) {
+    if (index < 0 || index >= rowCount()) return;
+    std::optional<qm03engine::ConverterRow>& shown = rows_[static_cast<std::size_t>(index)];
+    if (shown == row) return;
+    shown = row;
+
+    const auto set = [this, index](Column column, const QString& text, const QString& tip = {}) {
+        QTableWidgetItem* item = table_->item(index, column);
+        item->setText(text);
+        item->setToolTip(tip.isEmpty() ? text : tip);
+        return item;
+    };
+    set(Port, row.port);
+    QTableWidgetItem* serial = set(Serial, (row.serialClash ? QStringLiteral("⚠ ") : QString()) +
+                                               identityText(row.serialNumber, qm03::serialNumberText),
+                                   row.serialClash ? tr("Another converter in the list answered with the same serial "
+                                                        "number: one of them is not the unit it says it is.")
+                                                   : QString());
+    serial->setData(Qt::ForegroundRole, row.serialClash ? QVariant(QColor(200, 0, 0)) : QVariant());
+    set(Firmware, identityText(row.firmwareVersion, qm03::firmwareVersionText));
+    QTableWidgetItem* dataCell = set(Data, dataText(row));
+    dataCell->setForeground(row.live ? QColor(0, 130, 0) : QColor(200, 0, 0));
+
+    QStringList faults;
+    for (const qm03::IndicatorState& lamp : row.faults) faults << QString::fromStdString(lamp.text);
+    QTableWidgetItem* marks = set(Faults, QString(), faults.isEmpty() ? tr("No fault lamp lit") : faults.join('\n'));
+    QIcon icon;
+    if (!row.faults.empty()) {
+        // The same colours on the selected row: a lamp's colour is its meaning.
+        const QPixmap picture = faultMarksPicture(row.faults, devicePixelRatio());
+        icon.addPixmap(picture, QIcon::Normal);
+        icon.addPixmap(picture, QIcon::Selected);
+    }
+    marks->setIcon(icon);
+    table_->setIconSize(QSize(6 * markPitch, markSize));
+}
+
+void ConverterList::select(int index) {
+    const QSignalBlocker quiet(table_);
+    table_->selectRow(index);
+}
+
+int ConverterList::rowCount() const { return table_->rowCount(); }
+
+int ConverterList::selectedRow() const {
+    const QList<QTableWidgetItem*> selected = table_->selectedItems();
+    return selected.isEmpty() ? -1 : selected.first()->row();
+}
+
+QStringList ConverterList::rowTexts(int index) const {
+    QStringList texts;
+    for (int c = 0; c < Faults; ++c) texts << table_->item(index, c)->text();
+    return texts;
+}
+
+QList<QColor> ConverterList::faultMarks(int index) const {
+    QList<QColor> colours;
+    const auto& row = rows_.at(static_cast<std::size_t>(index));
+    if (!row) return colours;
+    for (const qm03::IndicatorState& lamp : row->faults) {
+        colours << QColor(lamp.colour.red, lamp.colour.green, lamp.colour.blue);
+    }
+    return colours;
+}
+
+bool ConverterList::clashMarked(int index) const {
+    return table_->item(index, Serial)->text().startsWith(QStringLiteral("⚠"));
+}
+
+}  // namespace qm03app
