@@ -72,7 +72,7 @@ ConverterJob::ConverterJob(Options options, qm03::Catalogue catalogue, std::opti
 
 ConverterJob::~ConverterJob() = default;
 
-QString ConverterJob::deviceText() const { return qText(options_.port); }
+QString ConverterJob::deviceText() const { return qText(options_.ports.front()); }
 
 // Nothing more can be told once stderr is gone; the exit code still says it.
 void ConverterJob::say(const QString& line) { err_.writeLine(line.toStdString()); }
