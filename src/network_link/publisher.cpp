@@ -1,7 +1,10 @@
 #include "network_link/publisher.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
 #include <algorithm>
-#include <set>
 
 #include "payloads/mqtt.h"
 
@@ -77,18 +80,39 @@ void Publisher::reportIfStopped() {
     emit stopped();
 }
 
-std::string Publisher::publisherTopic() const {
-    return qm03::mqttPublisherAvailabilityTopic(options_.mqttBase, qm03::portName(converters_.front().port.toStdString()));
-}
+std::string Publisher::runName() const { return qm03::portName(converters_.front().port.toStdString()); }
+
+std::string Publisher::publisherTopic() const { return qm03::mqttPublisherAvailabilityTopic(options_.mqttBase, runName()); }
 
 qm03::MqttMessage Publisher::publisherAvailability(bool online) const {
-    return qm03::mqttPublisherAvailabilityMessage(options_.mqttBase,
-                                                  qm03::portName(converters_.front().port.toStdString()), online);
+    return qm03::mqttPublisherAvailabilityMessage(options_.mqttBase, runName(), online);
+}
+
+bool Publisher::holds(const std::string& deviceId) const {
+    return std::any_of(converters_.begin(), converters_.end(),
+                       [&deviceId](const Converter& c) { return c.device && qm03::mqttDeviceId(*c.device) == deviceId; });
+}
+
+void Publisher::publishDeviceList() {
+    std::vector<std::string> ids;
+    for (const Converter& c : converters_) {
+        if (c.device) ids.push_back(qm03::mqttDeviceId(*c.device));
+    }
+    mqtt_->publish(qm03::mqttPublisherDevicesMessage(options_.mqttBase, runName(), ids));
+}
+
+void Publisher::markLeftOnline(const QByteArray& deviceList) {
+    for (const QJsonValue& id : QJsonDocument::fromJson(deviceList).array()) {
+        const std::string text = id.toString().toStdString();
+        if (text.empty() || holds(text)) continue;
+        mqtt_->publish({qm03::mqttAvailabilityTopic(options_.mqttBase, text), "offline"});
+    }
 }
 
 void Publisher::startMqtt() {
     MqttOptions mqtt = *options_.mqtt;
     mqtt.subscriptions = {qm03::homeAssistantStatusTopic(options_.discoveryPrefix)};
+    if (shared()) mqtt.subscriptions.push_back(qm03::mqttPublisherDevicesTopic(options_.mqttBase, runName()));
     if (shared()) {
         mqtt_ = std::make_unique<MqttLink>(std::move(mqtt), publisherAvailability(false));
     } else {
@@ -103,7 +127,10 @@ void Publisher::startMqtt() {
             line += QStringLiteral(" (warning: %1)").arg(QString::fromStdString(*warning));
         }
         emit said(line);
-        if (shared()) mqtt_->publish(publisherAvailability(true));
+        if (shared()) {
+            mqtt_->publish(publisherAvailability(true));
+            publishDeviceList();
+        }
         // Retained messages the broker may have lost, and what holds now.
         for (Converter& c : converters_) {
             if (!c.device) continue;
@@ -113,6 +140,10 @@ void Publisher::startMqtt() {
     });
     connect(mqtt_.get(), &MqttLink::disconnected, this, &Publisher::said);
     connect(mqtt_.get(), &MqttLink::received, this, [this](const QString& topic, const QByteArray& payload) {
+        if (shared() && topic.toStdString() == qm03::mqttPublisherDevicesTopic(options_.mqttBase, runName())) {
+            markLeftOnline(payload);
+            return;
+        }
         // Home Assistant has started: it wants the configs and the availability again.
         if (topic.toStdString() == qm03::homeAssistantStatusTopic(options_.discoveryPrefix) && payload == "online") {
             for (Converter& c : converters_) {
@@ -150,9 +181,11 @@ void Publisher::nameConverters() {
     }
     const std::vector<std::optional<qm03::PublishedDevice>> devices = qm03::publishedDevices(serials, ports);
     std::vector<qm03::PublishedDevice> givenUp;
+    bool renamed = false;
     for (std::size_t i = 0; i < converters_.size(); ++i) {
         Converter& c = converters_[i];
         if (devices[i] == c.device) continue;
+        renamed = true;
         if (c.device) givenUp.push_back(*c.device);
         c.device = devices[i];
         c.configsDue = true;
@@ -167,12 +200,13 @@ void Publisher::nameConverters() {
                                QString::fromStdString(qm03::mqttDeviceId(*c.device))));
     }
     // Only on a shared connection; alone, the converter's own link retires with its name.
-    if (!shared() || !mqtt_ || !mqtt_->isConnected()) return;
+    if (!shared() || !mqtt_ || !mqtt_->isConnected() || !renamed) return;
     for (const qm03::PublishedDevice& old : givenUp) {
-        const bool heldAgain = std::any_of(converters_.begin(), converters_.end(),
-                                           [&old](const Converter& c) { return c.device == old; });
-        if (!heldAgain) mqtt_->publish(qm03::mqttAvailabilityMessage(options_.mqttBase, old, qm03::LinkState::Silent));
+        if (!holds(qm03::mqttDeviceId(old))) {
+            mqtt_->publish(qm03::mqttAvailabilityMessage(options_.mqttBase, old, qm03::LinkState::Silent));
+        }
     }
+    publishDeviceList();
 }
 
 void Publisher::tick() {

@@ -87,8 +87,14 @@ private:
     void reportIfStopped();
     void publishConfigs(Converter& converter);
     void publishAvailability(Converter& converter);
+    // The run's name on a shared connection: its first port's.
+    std::string runName() const;
     std::string publisherTopic() const;
     qm03::MqttMessage publisherAvailability(bool online) const;
+    bool holds(const std::string& deviceId) const;
+    void publishDeviceList();
+    // A run before this one died: its converters that this one does not publish go offline.
+    void markLeftOnline(const QByteArray& deviceList);
 
     std::vector<Converter> converters_;
     PublisherOptions options_;

@@ -134,6 +134,17 @@ MqttMessage mqttPublisherAvailabilityMessage(std::string_view base, std::string_
     return {mqttPublisherAvailabilityTopic(base, portName), online ? "online" : "offline"};
 }
 
+std::string mqttPublisherDevicesTopic(std::string_view base, std::string_view portName) {
+    return std::string(base) + "/publisher/" + std::string(portName) + "/devices";
+}
+
+MqttMessage mqttPublisherDevicesMessage(std::string_view base, std::string_view portName,
+                                        const std::vector<std::string>& deviceIds) {
+    std::vector<std::string> items;
+    for (const std::string& id : deviceIds) items.push_back(json::quoted(id));
+    return {mqttPublisherDevicesTopic(base, portName), json::array(items)};
+}
+
 std::string homeAssistantUniqueId(std::string_view deviceId, std::string_view key) {
     return std::string(deviceId) + '_' + std::string(key);
 }

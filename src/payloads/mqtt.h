@@ -51,6 +51,12 @@ MqttMessage mqttLastWill(std::string_view base, const PublishedDevice& device);
 // are available only while it and their own availability topic say "online".
 std::string mqttPublisherAvailabilityTopic(std::string_view base, std::string_view portName);
 MqttMessage mqttPublisherAvailabilityMessage(std::string_view base, std::string_view portName, bool online);
+// <base>/publisher/<port name>/devices: the device ids that run publishes, a JSON array.
+// A run that died left its converters' own topics "online"; the next one reads here which
+// to mark offline until they are heard again.
+std::string mqttPublisherDevicesTopic(std::string_view base, std::string_view portName);
+MqttMessage mqttPublisherDevicesMessage(std::string_view base, std::string_view portName,
+                                        const std::vector<std::string>& deviceIds);
 
 // <id>_<key>: a quantity's key or a bit's name.
 std::string homeAssistantUniqueId(std::string_view deviceId, std::string_view key);

@@ -142,6 +142,8 @@ TEST(PublishMqtt, ConvertersSharingAConnection) {
               (MqttMessage{"boat/publisher/ttyUSB0/availability", "online"}));
     EXPECT_EQ(mqttPublisherAvailabilityMessage("boat", "ttyUSB0", false),
               (MqttMessage{"boat/publisher/ttyUSB0/availability", "offline"}));
+    EXPECT_EQ(mqttPublisherDevicesMessage("boat", "ttyUSB0", {"qm03_0042", "qm03_0042_ttyUSB1"}),
+              (MqttMessage{"boat/publisher/ttyUSB0/devices", R"(["qm03_0042","qm03_0042_ttyUSB1"])"}));
     EXPECT_EQ(mqttLastWill("qm03", PublishedDevice(42, "ttyUSB1")),
               (MqttMessage{"qm03/qm03_0042_ttyUSB1/availability", "offline"}));
 
