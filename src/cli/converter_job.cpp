@@ -70,13 +70,15 @@ ConverterJob::ConverterJob(Options options, qm03::Catalogue catalogue, std::opti
     const bool factoryMode = qm03engine::factoryModeAtStart(resources_);
     const std::vector<int> positions = logPositions(options_.ports, ports_.ports());
     for (std::size_t i = 0; i < options_.ports.size(); ++i) {
-        auto unit = std::make_unique<ConverterUnit>(
+        auto converter = std::make_unique<Converter>();
+        converter->unit = std::make_unique<ConverterUnit>(
             qText(options_.ports[i]), positions[i],
             qm03engine::Services{clock_, ports_, resources_, calendar_, {}, qm03::FrontEnd::CommandLine}, factoryMode,
             options_.timeout);
-        ConverterUnit* u = unit.get();
-        connect(u, &ConverterUnit::firstAnswer, this, [this, u] { firstAnswer(*u); });
-        connect(u, &ConverterUnit::deadlinePassed, this, [this, u] { deadlinePassed(*u); });
+        Converter* c = converter.get();
+        ConverterUnit* u = c->unit.get();
+        connect(u, &ConverterUnit::firstAnswer, this, [this, c] { firstAnswer(*c); });
+        connect(u, &ConverterUnit::deadlinePassed, this, [this, c] { deadlinePassed(*c); });
         connect(u, &ConverterUnit::noticed, this, [this, u](const qm03engine::Notice& n) { noticed(*u, n); });
         connect(u, &ConverterUnit::stateChanged, this, [this, u](ConnectionState s) { stateChanged(*u, s); });
         connect(u, &ConverterUnit::protocolLearned, this, [this, u] {
@@ -85,9 +87,9 @@ ConverterJob::ConverterJob(Options options, qm03::Catalogue catalogue, std::opti
             u->stopDeadline();
             showInfo();
         });
-        u->ticker.setInterval(monitorPeriodMs);
-        connect(&u->ticker, &QTimer::timeout, this, [this, u] { monitorTick(*u); });
-        units_.push_back(std::move(unit));
+        c->ticker.setInterval(monitorPeriodMs);
+        connect(&c->ticker, &QTimer::timeout, this, [this, c] { monitorTick(*c); });
+        converters_.push_back(std::move(converter));
     }
     if (usesSettings(options_.command)) {
         editor_ = std::make_unique<qm03engine::SettingsEditor>(unit().session(), std::move(catalogue));
@@ -98,11 +100,15 @@ ConverterJob::ConverterJob(Options options, qm03::Catalogue catalogue, std::opti
     connect(&stopAt_, &QTimer::timeout, this, [this] { finish(ExitCode::Done); });
     reopen_.setInterval(reopenPeriodMs);
     connect(&reopen_, &QTimer::timeout, this, [this] {
-        for (const auto& u : units_) {
-            if (u->session().state() != ConnectionState::Disconnected) continue;
-            u->reopen();
-            if (u->session().state() != ConnectionState::Disconnected) say(*u, QStringLiteral("the port is open now."));
+        bool waiting = false;
+        for (const auto& c : converters_) {
+            ConverterUnit& u = *c->unit;
+            if (u.session().state() != ConnectionState::Disconnected) continue;
+            u.reopen();
+            if (u.session().state() == ConnectionState::Disconnected) waiting = true;
+            else say(u, QStringLiteral("the port is open now."));
         }
+        if (!waiting) reopen_.stop();
     });
 }
 
@@ -129,21 +135,19 @@ void ConverterJob::print(const QString& line) {
 
 void ConverterJob::start(std::function<void(ExitCode)> done) {
     done_ = std::move(done);
-    for (const auto& u : units_) {
-        u->start();
+    for (const auto& c : converters_) {
+        c->unit->start();
         if (finished_) return;  // the open failed and was reported
     }
     // Several: a port that cannot be opened is waited for as an unplugged one is, unless none can.
-    const auto closed = std::count_if(units_.begin(), units_.end(), [](const auto& u) {
-        return u->session().state() == ConnectionState::Disconnected;
-    });
-    if (closed == static_cast<std::ptrdiff_t>(units_.size())) {
+    const auto closed = [](const auto& c) { return c->unit->session().state() == ConnectionState::Disconnected; };
+    if (std::all_of(converters_.begin(), converters_.end(), closed)) {
         finish(ExitCode::PortUnavailable);
         return;
     }
-    for (const auto& u : units_) {
-        if (u->session().state() != ConnectionState::Disconnected) continue;
-        say(*u, QStringLiteral("trying again every %1 s while the others run.").arg(reopenPeriodMs / 1000));
+    for (const auto& c : converters_) {
+        if (!closed(c)) continue;
+        say(*c->unit, QStringLiteral("trying again every %1 s while the others run.").arg(reopenPeriodMs / 1000));
         reopen_.start();
     }
     if (options_.duration) stopAt_.start(static_cast<int>(options_.duration->count()));
@@ -155,7 +159,10 @@ void ConverterJob::finish(ExitCode code, const QString& message) {
     if (!message.isEmpty()) say(message);
     stopAt_.stop();
     reopen_.stop();
-    for (const auto& u : units_) u->shutDown();
+    for (const auto& c : converters_) {
+        c->ticker.stop();
+        c->unit->shutDown();
+    }
     if (!publisher_) {
         if (done_) done_(code);
         return;
@@ -183,7 +190,8 @@ void ConverterJob::signalled(int number) {
     else finish(ExitCode::OtherFailure, QStringLiteral("qm03: interrupted."));
 }
 
-void ConverterJob::deadlinePassed(ConverterUnit& unit) {
+void ConverterJob::deadlinePassed(Converter& converter) {
+    const ConverterUnit& unit = *converter.unit;
     // Broken firmware is the main reason to flash: a silent converter is flashed all the same.
     if (options_.command == Command::Flash && !firmware_) {
         flash();
@@ -203,8 +211,10 @@ void ConverterJob::deadlinePassed(ConverterUnit& unit) {
         return;
     }
     // Several: the others go on, and this one is waited for, unless none has answered.
-    const bool anyAnswered = std::any_of(units_.begin(), units_.end(), [](const auto& u) { return u->answered(); });
-    const bool allTimedOut = std::all_of(units_.begin(), units_.end(), [](const auto& u) { return u->timedOut(); });
+    const bool anyAnswered =
+        std::any_of(converters_.begin(), converters_.end(), [](const auto& c) { return c->unit->answered(); });
+    const bool allTimedOut =
+        std::all_of(converters_.begin(), converters_.end(), [](const auto& c) { return c->unit->timedOut(); });
     // A port that could not be opened has said so.
     if (unit.session().state() != ConnectionState::Disconnected) say(noAnswer + QStringLiteral("; waiting for it."));
     if (!anyAnswered && allTimedOut) {
@@ -212,9 +222,9 @@ void ConverterJob::deadlinePassed(ConverterUnit& unit) {
         return;
     }
     // Its lines say that it is not live, so that --count ends.
-    if (options_.command == Command::Monitor && !unit.commandStarted) {
-        unit.commandStarted = true;
-        monitor(unit);
+    if (options_.command == Command::Monitor && !converter.commandStarted) {
+        converter.commandStarted = true;
+        monitor(converter);
     }
 }
 
@@ -239,19 +249,19 @@ void ConverterJob::noticed(ConverterUnit& unit, const qm03engine::Notice& notice
     }
 }
 
-void ConverterJob::firstAnswer(ConverterUnit& unit) {
-    if (unit.commandStarted) return;
-    unit.commandStarted = true;
-    runCommand(unit);
+void ConverterJob::firstAnswer(Converter& converter) {
+    if (converter.commandStarted) return;
+    converter.commandStarted = true;
+    runCommand(converter);
 }
 
-void ConverterJob::runCommand(ConverterUnit& unit) {
+void ConverterJob::runCommand(Converter& converter) {
     switch (options_.command) {
         case Command::Info: info(); break;
-        case Command::Monitor: monitor(unit); break;
-        case Command::Record: record(unit); break;
+        case Command::Monitor: monitor(converter); break;
+        case Command::Record: record(*converter.unit); break;
         case Command::Publish:
-            if (options_.out) record(unit);
+            if (options_.out) record(*converter.unit);
             publish();
             break;
         case Command::SettingsRead: readSettings([this] { printSettings(); }); break;
@@ -315,14 +325,16 @@ void ConverterJob::showInfo() {
 
 // ---- monitor and record ----
 
-void ConverterJob::monitor(ConverterUnit& unit) {
+void ConverterJob::monitor(Converter& converter) {
+    ConverterUnit& unit = *converter.unit;
     // For the status lines; nothing waits for it.
     unit.session().wantIdentity(&unit);
     if (options_.csv) print(qText(qm03::csvHeaderLine(rowNames(), unit.session().factoryMode())));
-    unit.ticker.start();
+    converter.ticker.start();
 }
 
-void ConverterJob::monitorTick(ConverterUnit& unit) {
+void ConverterJob::monitorTick(Converter& converter) {
+    const ConverterUnit& unit = *converter.unit;
     const qm03engine::Session& session = unit.session();
     const qm03::ConverterStatus status = unit.answered() ? session.status() : noData();
     if (options_.csv) {
@@ -334,15 +346,14 @@ void ConverterJob::monitorTick(ConverterUnit& unit) {
         const QString line = qText(qm03::statusText(status));
         print(several() ? unit.device() + QStringLiteral(": ") + line : line);
     }
-    countLine(unit);
+    countLine(converter);
 }
 
-void ConverterJob::countLine(ConverterUnit& unit) {
-    if (finished_ || !options_.count || ++unit.linesPrinted < *options_.count) return;
-    // --count is each converter's.
-    unit.ticker.stop();
+void ConverterJob::countLine(Converter& converter) {
+    if (finished_ || !options_.count || ++converter.linesPrinted < *options_.count) return;
+    converter.ticker.stop();
     const auto count = *options_.count;
-    if (std::all_of(units_.begin(), units_.end(), [count](const auto& u) { return u->linesPrinted >= count; })) {
+    if (std::all_of(converters_.begin(), converters_.end(), [count](const auto& c) { return c->linesPrinted >= count; })) {
         finish(ExitCode::Done);
     }
 }
@@ -372,7 +383,7 @@ void ConverterJob::publish() {
     publishing.signalK = options_.signalK;
     publishing.signalKOptions.batteries = options_.signalKBatteries;
     std::vector<qm03publisher::PublishedSession> sessions;
-    for (const auto& u : units_) sessions.push_back({u->session(), u->device()});
+    for (const auto& c : converters_) sessions.push_back({c->unit->session(), c->unit->device()});
     publisher_ = std::make_unique<qm03publisher::Publisher>(std::move(sessions), std::move(publishing));
     connect(publisher_.get(), &qm03publisher::Publisher::said, this,
             [this](const QString& line) { say(QStringLiteral("qm03: MQTT: ") + line); });

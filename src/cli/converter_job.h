@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,20 +60,30 @@ public slots:
     void signalled(int number);
 
 private:
+    // A converter of the run: its unit, and what the command keeps of it.
+    struct Converter {
+        std::unique_ptr<ConverterUnit> unit;
+        QTimer ticker;  // monitor's second
+        std::int64_t linesPrinted = 0;
+        // The command runs on it: from its first frame, and monitor's lines also from the
+        // end of its --timeout.
+        bool commandStarted = false;
+    };
+
     // ---- Each converter's reports ----
-    void firstAnswer(ConverterUnit& unit);
-    void deadlinePassed(ConverterUnit& unit);
+    void firstAnswer(Converter& converter);
+    void deadlinePassed(Converter& converter);
     void noticed(ConverterUnit& unit, const qm03engine::Notice& notice);
     void stateChanged(ConverterUnit& unit, qm03engine::ConnectionState state);
 
     // ---- The commands, from a converter's first data frame on ----
-    void runCommand(ConverterUnit& unit);
+    void runCommand(Converter& converter);
     void info();
     void showInfo();
-    void monitor(ConverterUnit& unit);
-    void monitorTick(ConverterUnit& unit);
+    void monitor(Converter& converter);
+    void monitorTick(Converter& converter);
     // --count is each converter's: the command ends once every one has printed them.
-    void countLine(ConverterUnit& unit);
+    void countLine(Converter& converter);
     void record(ConverterUnit& unit);
     void publish();
     // settings_commands.cpp
@@ -87,8 +98,8 @@ private:
     void flash();
 
     // The one converter of the commands that take one.
-    ConverterUnit& unit() { return *units_.front(); }
-    bool several() const { return units_.size() > 1; }
+    ConverterUnit& unit() { return *converters_.front()->unit; }
+    bool several() const { return converters_.size() > 1; }
 
     void finish(ExitCode code, const QString& message = {});
     void say(const QString& line);    // stderr
@@ -104,7 +115,7 @@ private:
     FolderCalendar calendar_;
     LineOutput out_;
     LineOutput err_;
-    std::vector<std::unique_ptr<ConverterUnit>> units_;
+    std::vector<std::unique_ptr<Converter>> converters_;
     std::unique_ptr<qm03engine::SettingsEditor> editor_;
     std::unique_ptr<qm03engine::SettingsStorage> storage_;
     std::unique_ptr<qm03engine::FirmwareRun> firmware_;

@@ -42,7 +42,6 @@ void ConverterUnit::shutDown() {
     shutDown_ = true;
     ++awaitGeneration_;
     deadline_.stop();
-    ticker.stop();
     session_->shutDown();
 }
 

@@ -10,8 +10,8 @@
 #include <QTimer>
 
 #include <chrono>
-#include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/services.h"
 #include "engine/session.h"
@@ -53,13 +53,6 @@ public:
     // whenever an answer is lost, then runs `then`; the converter is given --timeout.
     void awaitAnswers(const QList<int>& addresses, std::function<void()> then);
     void clearAnswers() { answeredAddresses_.clear(); }
-
-    // The job's per-converter count of monitor lines, and its second.
-    std::int64_t linesPrinted = 0;
-    QTimer ticker;
-    // The command runs on this converter (from its first frame, or for monitor's lines
-    // from the end of its --timeout).
-    bool commandStarted = false;
 
 signals:
     // The first data frame: the command can run on this converter.
