@@ -229,6 +229,7 @@ void Publisher::tick() {
             startMqtt();
         }
     }
+    if (signalK_) signalK_->refresh();
     for (std::size_t i = 0; i < converters_.size(); ++i) {
         Converter& c = converters_[i];
         const qm03::ConverterStatus& status = statuses[i];

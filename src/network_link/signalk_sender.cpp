@@ -39,15 +39,19 @@ SignalKSender::SignalKSender(qm03::Endpoint server, qm03::SignalKOptions options
 }
 
 void SignalKSender::tick(const qm03::ConverterStatus& status, const qm03::AlertState& alerts) {
+    refresh();
     if (status.serialNumber) tick(0, qm03::PublishedDevice(*status.serialNumber), status, alerts);
+}
+
+void SignalKSender::refresh() {
+    const qint64 now = clock_.milliseconds();
+    if (!literal_ && !looking_ && (!lastLookupMs_ || now - *lastLookupMs_ >= lookupPeriodMs)) lookUp();
 }
 
 void SignalKSender::tick(std::size_t converter, const qm03::PublishedDevice& device,
                          const qm03::ConverterStatus& status, const qm03::AlertState& alerts) {
-    const qint64 now = clock_.milliseconds();
-    if (!literal_ && !looking_ && (!lastLookupMs_ || now - *lastLookupMs_ >= lookupPeriodMs)) lookUp();
     while (schedules_.size() <= converter) schedules_.emplace_back(options_);
-    send(schedules_[converter].tick(now, timestamp(), device, status, alerts));
+    send(schedules_[converter].tick(clock_.milliseconds(), timestamp(), device, status, alerts));
 }
 
 void SignalKSender::stop() {

@@ -33,7 +33,9 @@ public:
 
     // Once a second; nothing until the serial number is known.
     void tick(const qm03::ConverterStatus& status, const qm03::AlertState& alerts);
-    // The same for one of several converters, `converter` counted from 0, published as `device`.
+    // For several converters: once a second refresh(), then tick() for each one known,
+    // `converter` counted from 0, published as `device`.
+    void refresh();
     void tick(std::size_t converter, const qm03::PublishedDevice& device, const qm03::ConverterStatus& status,
               const qm03::AlertState& alerts);
     // The goodbye of every converter, sent at once.
