@@ -115,6 +115,8 @@ TEST(PublishNames, EveryPublishedName) {
 |---|---|
 | MQTT topic | `<base>/<id>/state` |
 | MQTT topic | `<base>/<id>/availability` |
+| MQTT topic | `<base>/publisher/<port>/availability` (several ports) |
+| MQTT topic | `<base>/publisher/<port>/devices` (several ports) |
 | state JSON key | `serial` |
 | state JSON key | `firmware` |
 | state JSON key | `protocol` |
