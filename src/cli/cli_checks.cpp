@@ -118,4 +118,22 @@ std::variant<qm03::Catalogue, Outcome> checkCatalogueFile(Command command, const
     return std::move(*catalogue);
 }
 
+std::optional<Outcome> checkDistinctPorts(const Options& options) {
+    std::vector<std::filesystem::path> devices;
+    for (const std::string& port : options.ports) {
+        std::error_code error;
+        devices.push_back(std::filesystem::canonical(port, error));
+        if (error) devices.back().clear();
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            if (devices[i].empty() || devices[i] != devices[j]) continue;
+            return refused(commandName(options.command), "--port " + inQuotes(options.ports[j]) + " and --port " +
+                                                             inQuotes(options.ports[i]) + " are the same device, " +
+                                                             devices[i].string());
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace qm03cli

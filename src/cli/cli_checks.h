@@ -24,6 +24,11 @@ std::optional<Outcome> checkFirmwareFile(const std::string& path);
 // that --mqtt-tls-ca exists.
 std::variant<std::optional<std::string>, Outcome> checkPublishFiles(const Options& options);
 
+// monitor, record and publish: ports that lead to one device (a by-id link and the
+// device itself) would be opened twice and logged twice. Ports that do not exist yet are
+// not compared.
+std::optional<Outcome> checkDistinctPorts(const Options& options);
+
 // --catalogue: a text file with at least one row of a setting's address.
 std::variant<qm03::Catalogue, Outcome> checkCatalogueFile(Command command, const std::string& path);
 

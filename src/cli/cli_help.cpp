@@ -68,7 +68,8 @@ std::string helpText() {
     }
     text += R"(
 Options of the commands that talk to a converter:
-  --port DEVICE       the serial device, such as /dev/ttyUSB0 (required)
+  --port DEVICE       the serial device, such as /dev/ttyUSB0 (required);
+                      monitor, record and publish take one for each converter
   --timeout S         seconds to wait for an answer, more than 0 (default 10)
   --catalogue FILE    the settings catalogue to use instead of the installed one
   --json              data as JSON, one object per line

@@ -54,6 +54,7 @@ std::optional<std::int64_t> wholeFromText(std::string_view text) {
 // The values CLI11 fills; every check and conversion is ours, so every message is too.
 struct Raw {
     std::string port;
+    std::vector<std::string> ports;  // of the commands that take several
     std::string timeout;
     std::string catalogue;
     std::string count;
@@ -96,8 +97,18 @@ using Check = std::optional<Outcome> (*)(const Typed&, Options&);
 
 // --port, --timeout and --catalogue, of every command that talks to a converter.
 std::optional<Outcome> converterOptions(const Typed& t, Options& options) {
-    if (t.raw.port.empty()) return t.refusal("--port DEVICE is required, such as --port /dev/ttyUSB0");
-    options.port = t.raw.port;
+    std::vector<std::string> ports = t.raw.ports;
+    if (!t.raw.port.empty()) ports.push_back(t.raw.port);
+    const auto empty = std::find(ports.begin(), ports.end(), std::string());
+    if (ports.empty() || empty != ports.end()) {
+        return t.refusal("--port DEVICE is required, such as --port /dev/ttyUSB0");
+    }
+    for (auto port = ports.begin(); port != ports.end(); ++port) {
+        if (std::find(ports.begin(), port, *port) != port) {
+            return t.refusal("--port " + inQuotes(*port) + " is given twice; give each converter's port once");
+        }
+    }
+    options.ports = std::move(ports);
     if (t.given("--timeout")) {
         const auto timeout = secondsFromText(t.raw.timeout);
         if (!timeout) {
@@ -148,6 +159,9 @@ std::optional<Outcome> checkMonitor(const Typed& t, Options& options) {
     }
     if (options.count && options.duration) return t.refusal("--count and --duration cannot be used together; give one");
     if (t.raw.csv && t.raw.json) return t.refusal("--csv and --json cannot be used together; give one");
+    if (t.raw.csv && options.ports.size() > 1) {
+        return t.refusal("--csv takes one --port; qm03 record writes one status log per converter");
+    }
     options.csv = t.raw.csv;
     return std::nullopt;
 }
@@ -301,7 +315,7 @@ public:
         addJson(info);
 
         CLI::App* monitor = leaf(app_, Command::Monitor);
-        addConverterOptions(monitor);
+        addConverterOptions(monitor, Ports::Several);
         addJson(monitor);
         monitor->add_option("--count", raw_.count, "Stop after N statuses")->type_name("N");
         monitor->add_option("--duration", raw_.duration, "Stop after S seconds")->type_name("S");
@@ -340,12 +354,12 @@ public:
         flash->add_flag("-v,--verbose", raw_.verbose, "Also print avrdude's output on stderr");
 
         CLI::App* record = leaf(app_, Command::Record);
-        addConverterOptions(record);
+        addConverterOptions(record, Ports::Several);
         record->add_option("--out", raw_.out, "The folder of the log")->type_name("DIR");
         record->add_option("--duration", raw_.duration, "Stop after S seconds")->type_name("S");
 
         CLI::App* publish = leaf(app_, Command::Publish);
-        addConverterOptions(publish);
+        addConverterOptions(publish, Ports::Several);
         publish->add_option("--mqtt", raw_.mqtt, "The MQTT broker, port 1883 (8883 with TLS) unless given")
             ->type_name("HOST[:PORT]");
         publish->add_option("--mqtt-user", raw_.mqttUser, "The broker's user name")->type_name("USER");
@@ -389,8 +403,18 @@ private:
         return app;
     }
 
-    void addConverterOptions(CLI::App* app) {
-        app->add_option("--port", raw_.port, "The serial device, such as /dev/ttyUSB0 (required)")->type_name("DEVICE");
+    enum class Ports { One, Several };
+
+    void addConverterOptions(CLI::App* app, Ports ports = Ports::One) {
+        if (ports == Ports::One) {
+            app->add_option("--port", raw_.port, "The serial device, such as /dev/ttyUSB0 (required)")->type_name("DEVICE");
+        } else {
+            // One value per --port, so that a path after it is never taken as a second one.
+            app->add_option("--port", raw_.ports,
+                            "The serial device, such as /dev/ttyUSB0 (required); once per converter")
+                ->type_name("DEVICE")
+                ->allow_extra_args(false);
+        }
         app->add_option("--timeout", raw_.timeout, "Seconds to wait for an answer, more than 0 (default 10)")
             ->type_name("S");
         app->add_option("--catalogue", raw_.catalogue, "The settings catalogue to use instead of the installed one")

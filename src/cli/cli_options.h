@@ -30,7 +30,9 @@ inline constexpr std::chrono::milliseconds kDefaultTimeout{10000};
 // Fields a command does not take keep their defaults.
 struct Options {
     Command command = Command::Ports;
-    std::string port{};  // empty only for ports
+    // Empty only for ports; more than one only for monitor, record and publish, never
+    // the same path twice.
+    std::vector<std::string> ports{};
     std::chrono::milliseconds timeout = kDefaultTimeout;
     std::optional<std::string> catalogue{};
     bool json = false;

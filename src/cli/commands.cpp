@@ -11,8 +11,8 @@ constexpr CommandRow kCommands[] = {
      "List the serial devices, with their /dev/serial/by-id names", "qm03 ports --json"},
     {Command::Info, "info", "--port DEVICE [--json]", "serial number, firmware version and protocol version",
      "Print the serial number, firmware version and protocol version", "qm03 info --port /dev/ttyUSB0 --json"},
-    {Command::Monitor, "monitor", "--port DEVICE [--count N | --duration S] [--csv | --json]",
-     "the converter's status once a second", "Print the converter's status once a second",
+    {Command::Monitor, "monitor", "--port DEVICE [--port DEVICE]... [--count N | --duration S] [--csv | --json]",
+     "each converter's status once a second", "Print each converter's status once a second; --count is each one's",
      "qm03 monitor --port /dev/ttyUSB0 --count 10 --csv"},
     {Command::SettingsRead, "settings read", "--port DEVICE [--out FILE | --json]",
      "every setting of the catalogue, or a settings file",
@@ -35,18 +35,18 @@ constexpr CommandRow kCommands[] = {
      "back the settings up, then write the firmware with avrdude",
      "Back the settings up, then write the firmware with avrdude; progress on stderr",
      "qm03 flash --port /dev/ttyUSB0 qm03-v1.24.hex"},
-    {Command::Record, "record", "--port DEVICE [--out DIR] [--duration S]",
-     "the day's CSV status log, into ~/Documents unless --out",
-     "Write the day's CSV status log, once a second, into ~/Documents unless --out",
-     "qm03 record --port /dev/ttyUSB0 --out /var/log/qm03 --duration 3600"},
+    {Command::Record, "record", "--port DEVICE [--port DEVICE]... [--out DIR] [--duration S]",
+     "each converter's CSV status log of the day, into ~/Documents unless --out",
+     "Write each converter's CSV status log of the day, once a second, into ~/Documents unless --out",
+     "qm03 record --port /dev/ttyUSB0 --port /dev/ttyUSB1 --out /var/log/qm03 --duration 3600"},
     {Command::Publish, "publish",
-     "--port DEVICE [--mqtt HOST[:PORT]] [--signalk-udp HOST:PORT [--signalk-batteries]] "
+     "--port DEVICE [--port DEVICE]... [--mqtt HOST[:PORT]] [--signalk-udp HOST:PORT [--signalk-batteries]] "
      "[--mqtt-user U --mqtt-password-file F] [--mqtt-base B] [--mqtt-discovery-prefix P] "
      "[--mqtt-tls | --mqtt-tls-ca F] [--record DIR]",
-     "the live values and faults to MQTT (Home Assistant discovery) and Signal K (UDP) until stopped; read-only: "
-     "nothing from the network reaches the converter",
-     "Publish the live values and faults to MQTT (with Home Assistant discovery) and Signal K until stopped; "
-     "read-only",
+     "each converter's live values and faults to MQTT (Home Assistant discovery) and Signal K (UDP) until "
+     "stopped, over one MQTT connection; read-only: nothing from the network reaches a converter",
+     "Publish each converter's live values and faults to MQTT (with Home Assistant discovery) and Signal K until "
+     "stopped; read-only",
      "qm03 publish --port /dev/ttyUSB0 --mqtt localhost --signalk-udp 127.0.0.1:4123"},
 };
 
@@ -54,12 +54,14 @@ constexpr ExitCodeRow kExitCodes[] = {
     {ExitCode::Done, "done; also `monitor`, `record` or `publish` stopped by SIGINT, SIGTERM or SIGHUP"},
     {ExitCode::Differs, "`settings diff`: the converter differs from the file"},
     {ExitCode::Refused,
-     "refused before anything was sent: an unknown command or option, no `--port`, a value or address that is not "
-     "allowed, a file that is not a settings file, a settings catalogue or Intel HEX, a password or CA file that "
+     "refused before anything was sent: an unknown command or option, no `--port`, a port given twice, a value or "
+     "address that is not allowed, a file that is not a settings file, a settings catalogue or Intel HEX, a password or CA file that "
      "cannot be read"},
-    {ExitCode::PortUnavailable, "the port cannot be opened: it is missing, busy or not permitted"},
+    {ExitCode::PortUnavailable,
+     "the port cannot be opened: it is missing, busy or not permitted; with several ports, none can"},
     {ExitCode::NoAnswer,
-     "the converter did not answer, or a read-back did not come, within `--timeout` (never for `flash`)"},
+     "the converter did not answer, or a read-back did not come, within `--timeout` (never for `flash`); with "
+     "several ports, none answered"},
     {ExitCode::ReadBackMismatch, "a written setting is not what the converter holds afterwards"},
     {ExitCode::FlashFailed, "flashing failed"},
     {ExitCode::OtherFailure, "any other failure, such as a file or the output that cannot be written"},

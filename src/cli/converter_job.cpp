@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csignal>
 #include <unistd.h>
 
+#include "cli/port_names.h"
 #include "common/json_text.h"
 #include "display/converter_status.h"
 #include "display/raw_table.h"
+#include "link/requests.h"
 #include "log/csv_lines.h"
 
 namespace qm03cli {
@@ -19,6 +22,8 @@ using qm03engine::ConnectionState;
 namespace {
 
 constexpr int monitorPeriodMs = 1000;
+// How often a port of several that could not be opened is tried again.
+constexpr int reopenPeriodMs = 2000;
 
 std::vector<std::string> rowNames() {
     const auto names = qm03::rawRowNames();
@@ -29,15 +34,28 @@ bool waitsForDevice(Command command) {
     return command == Command::Monitor || command == Command::Record || command == Command::Publish;
 }
 
+bool usesSettings(Command command) {
+    return command == Command::SettingsRead || command == Command::SettingsWrite || command == Command::SettingsDiff ||
+           command == Command::SettingsApply || command == Command::Flash;
+}
+
+std::string resolved(const QString& path) { return QFileInfo(path).canonicalFilePath().toStdString(); }
+
+// What a converter that has not answered yet shows: no values (a fresh record holds zeros).
+qm03::ConverterStatus noData() {
+    qm03::ConverterRecord record;
+    qm03::stopDataConverter(record);
+    return qm03::converterStatus(record, false, false);
+}
+
 }  // namespace
 
-int portPosition(const QString& device, const QList<qm03engine::PortDevice>& ports) {
-    const QString wanted = QFileInfo(device).canonicalFilePath();
-    for (qsizetype i = 0; i < ports.size(); ++i) {
-        const QString listed = QFileInfo(ports[i].path).canonicalFilePath();
-        if (!wanted.isEmpty() && listed == wanted) return static_cast<int>(i);
-    }
-    return 0;
+std::vector<int> logPositions(const std::vector<std::string>& devices, const QList<qm03engine::PortDevice>& ports) {
+    std::vector<std::string> given;
+    for (const std::string& device : devices) given.push_back(resolved(qText(device)));
+    std::vector<std::string> listed;
+    for (const qm03engine::PortDevice& port : ports) listed.push_back(resolved(port.path));
+    return logPositions(given, listed);
 }
 
 ConverterJob::ConverterJob(Options options, qm03::Catalogue catalogue, std::optional<qm03::SettingsFileContent> file)
@@ -49,33 +67,59 @@ ConverterJob::ConverterJob(Options options, qm03::Catalogue catalogue, std::opti
                     : QString()),
       out_(STDOUT_FILENO),
       err_(STDERR_FILENO) {
-    using qm03engine::Session;
-    session_ = std::make_unique<Session>(qm03engine::Services{clock_, ports_, resources_, calendar_, {}, qm03::FrontEnd::CommandLine},
-                                         qm03engine::factoryModeAtStart(resources_));
-    editor_ = std::make_unique<qm03engine::SettingsEditor>(*session_, std::move(catalogue));
-    storage_ = std::make_unique<qm03engine::SettingsStorage>(*session_, *editor_, calendar_);
+    const bool factoryMode = qm03engine::factoryModeAtStart(resources_);
+    const std::vector<int> positions = logPositions(options_.ports, ports_.ports());
+    for (std::size_t i = 0; i < options_.ports.size(); ++i) {
+        auto converter = std::make_unique<Converter>();
+        converter->unit = std::make_unique<ConverterUnit>(
+            qText(options_.ports[i]), positions[i],
+            qm03engine::Services{clock_, ports_, resources_, calendar_, {}, qm03::FrontEnd::CommandLine}, factoryMode,
+            options_.timeout);
+        Converter* c = converter.get();
+        ConverterUnit* u = c->unit.get();
+        connect(u, &ConverterUnit::firstAnswer, this, [this, c] { firstAnswer(*c); });
+        connect(u, &ConverterUnit::deadlinePassed, this, [this, c] { deadlinePassed(*c); });
+        connect(u, &ConverterUnit::noticed, this, [this, u](const qm03engine::Notice& n) { noticed(*u, n); });
+        connect(u, &ConverterUnit::stateChanged, this, [this, u](ConnectionState s) { stateChanged(*u, s); });
+        connect(u, &ConverterUnit::protocolLearned, this, [this, u] {
+            if (!infoWaiting_) return;
+            infoWaiting_ = false;
+            u->stopDeadline();
+            showInfo();
+        });
+        c->ticker.setInterval(monitorPeriodMs);
+        connect(&c->ticker, &QTimer::timeout, this, [this, c] { monitorTick(*c); });
+        converters_.push_back(std::move(converter));
+    }
+    if (usesSettings(options_.command)) {
+        editor_ = std::make_unique<qm03engine::SettingsEditor>(unit().session(), std::move(catalogue));
+        storage_ = std::make_unique<qm03engine::SettingsStorage>(unit().session(), *editor_, calendar_);
+    }
 
-    deadline_.setSingleShot(true);
-    deadline_.setInterval(static_cast<int>(options_.timeout.count()));
-    connect(&deadline_, &QTimer::timeout, this, &ConverterJob::deadlinePassed);
     stopAt_.setSingleShot(true);
     connect(&stopAt_, &QTimer::timeout, this, [this] { finish(ExitCode::Done); });
-    ticker_.setInterval(monitorPeriodMs);
-    connect(&ticker_, &QTimer::timeout, this, &ConverterJob::monitorTick);
-
-    connect(session_.get(), &Session::noticed, this, &ConverterJob::noticed);
-    connect(session_.get(), &Session::settingReceived, this,
-            [this](int address, qint64) { answeredAddresses_.insert(address); });
-    connect(session_.get(), &Session::dataFrameReceived, this, &ConverterJob::dataFrameReceived);
-    connect(session_.get(), &Session::stateChanged, this, &ConverterJob::stateChanged);
+    reopen_.setInterval(reopenPeriodMs);
+    connect(&reopen_, &QTimer::timeout, this, [this] {
+        bool waiting = false;
+        for (const auto& c : converters_) {
+            ConverterUnit& u = *c->unit;
+            if (u.session().state() != ConnectionState::Disconnected) continue;
+            u.reopen();
+            if (u.session().state() == ConnectionState::Disconnected) waiting = true;
+            else say(u, QStringLiteral("the port is open now."));
+        }
+        if (!waiting) reopen_.stop();
+    });
 }
 
 ConverterJob::~ConverterJob() = default;
 
-QString ConverterJob::deviceText() const { return qText(options_.port); }
-
 // Nothing more can be told once stderr is gone; the exit code still says it.
 void ConverterJob::say(const QString& line) { err_.writeLine(line.toStdString()); }
+
+void ConverterJob::say(const ConverterUnit& unit, const QString& what) {
+    say(several() ? QStringLiteral("qm03: %1: %2").arg(unit.device(), what) : QStringLiteral("qm03: ") + what);
+}
 
 void ConverterJob::print(const QString& line) {
     if (finished_) return;
@@ -91,10 +135,21 @@ void ConverterJob::print(const QString& line) {
 
 void ConverterJob::start(std::function<void(ExitCode)> done) {
     done_ = std::move(done);
-    const QString device = deviceText();
-    session_->connectTo(device, portPosition(device, ports_.ports()));
-    if (finished_) return;  // the open failed and was reported
-    deadline_.start();
+    for (const auto& c : converters_) {
+        c->unit->start();
+        if (finished_) return;  // the open failed and was reported
+    }
+    // Several: a port that cannot be opened is waited for as an unplugged one is, unless none can.
+    const auto closed = [](const auto& c) { return c->unit->session().state() == ConnectionState::Disconnected; };
+    if (std::all_of(converters_.begin(), converters_.end(), closed)) {
+        finish(ExitCode::PortUnavailable);
+        return;
+    }
+    for (const auto& c : converters_) {
+        if (!closed(c)) continue;
+        say(*c->unit, QStringLiteral("trying again every %1 s while the others run.").arg(reopenPeriodMs / 1000));
+        reopen_.start();
+    }
     if (options_.duration) stopAt_.start(static_cast<int>(options_.duration->count()));
 }
 
@@ -102,10 +157,12 @@ void ConverterJob::finish(ExitCode code, const QString& message) {
     if (finished_) return;
     finished_ = true;
     if (!message.isEmpty()) say(message);
-    deadline_.stop();
-    ticker_.stop();
     stopAt_.stop();
-    session_->shutDown();
+    reopen_.stop();
+    for (const auto& c : converters_) {
+        c->ticker.stop();
+        c->unit->shutDown();
+    }
     if (!publisher_) {
         if (done_) done_(code);
         return;
@@ -133,24 +190,45 @@ void ConverterJob::signalled(int number) {
     else finish(ExitCode::OtherFailure, QStringLiteral("qm03: interrupted."));
 }
 
-void ConverterJob::deadlinePassed() {
+void ConverterJob::deadlinePassed(Converter& converter) {
+    const ConverterUnit& unit = *converter.unit;
     // Broken firmware is the main reason to flash: a silent converter is flashed all the same.
     if (options_.command == Command::Flash && !firmware_) {
         flash();
         return;
     }
     const QString seconds = QString::number(static_cast<double>(options_.timeout.count()) / 1000.0);
-    if (!answered_) {
-        finish(ExitCode::NoAnswer, QStringLiteral("qm03: no answer from a converter on %1 within %2 s. Check that it "
-                                                  "is switched on and that this is its port.")
-                                       .arg(deviceText(), seconds));
-    } else {
+    if (unit.answered()) {
         finish(ExitCode::NoAnswer, QStringLiteral("qm03: the converter on %1 did not answer every request within %2 s.")
-                                       .arg(deviceText(), seconds));
+                                       .arg(unit.device(), seconds));
+        return;
+    }
+    const QString noAnswer = QStringLiteral("qm03: no answer from a converter on %1 within %2 s. Check that it is "
+                                            "switched on and that this is its port")
+                                 .arg(unit.device(), seconds);
+    if (!several()) {
+        finish(ExitCode::NoAnswer, noAnswer + QLatin1Char('.'));
+        return;
+    }
+    // Several: the others go on, and this one is waited for, unless none has answered.
+    const bool anyAnswered =
+        std::any_of(converters_.begin(), converters_.end(), [](const auto& c) { return c->unit->answered(); });
+    const bool allTimedOut =
+        std::all_of(converters_.begin(), converters_.end(), [](const auto& c) { return c->unit->timedOut(); });
+    // A port that could not be opened has said so.
+    if (unit.session().state() != ConnectionState::Disconnected) say(noAnswer + QStringLiteral("; waiting for it."));
+    if (!anyAnswered && allTimedOut) {
+        finish(ExitCode::NoAnswer);
+        return;
+    }
+    // Its lines say that it is not live, so that --count ends.
+    if (options_.command == Command::Monitor && !converter.commandStarted) {
+        converter.commandStarted = true;
+        monitor(converter);
     }
 }
 
-void ConverterJob::noticed(const qm03engine::Notice& notice) {
+void ConverterJob::noticed(ConverterUnit& unit, const qm03engine::Notice& notice) {
     using Kind = qm03engine::Notice::Kind;
     if (notice.kind == Kind::LogWriteFailed) {
         QString message = QStringLiteral("qm03: %1 in %2").arg(notice.text, QDir::toNativeSeparators(calendar_.documentsFolder()));
@@ -158,33 +236,34 @@ void ConverterJob::noticed(const qm03engine::Notice& notice) {
         finish(ExitCode::OtherFailure, message + QStringLiteral(". Choose a folder you can write to with --out."));
         return;
     }
-    QString message = QStringLiteral("qm03: ") + notice.text;
+    QString message = notice.text;
     if (!notice.detail.isEmpty()) message += QStringLiteral(" (%1)").arg(notice.detail);
     if (!notice.remedy.isEmpty()) message += QLatin1Char('\n') + notice.remedy;
-    if (notice.kind == Kind::OpenFailed) finish(ExitCode::PortUnavailable, message);
-    else say(message);
-}
-
-void ConverterJob::dataFrameReceived(int type) {
-    // Only the frames of types 1 and 2 tell the protocol version.
-    if (type == 1 || type == 2) protocolKnown_ = true;
-    if (infoWaiting_ && protocolKnown_) {
-        infoWaiting_ = false;
-        deadline_.stop();
-        showInfo();
+    if (notice.kind != Kind::OpenFailed) {
+        say(unit, message);
+    } else if (!several()) {
+        finish(ExitCode::PortUnavailable, QStringLiteral("qm03: ") + message);
+    } else if (!reopen_.isActive()) {
+        // Said once, at the start; the tries after it are quiet.
+        say(unit, message);
     }
-    if (answered_) return;
-    answered_ = true;
-    deadline_.stop();
-    runCommand();
 }
 
-void ConverterJob::runCommand() {
+void ConverterJob::firstAnswer(Converter& converter) {
+    if (converter.commandStarted) return;
+    converter.commandStarted = true;
+    runCommand(converter);
+}
+
+void ConverterJob::runCommand(Converter& converter) {
     switch (options_.command) {
         case Command::Info: info(); break;
-        case Command::Monitor: monitor(); break;
-        case Command::Record: record(); break;
-        case Command::Publish: publish(); break;
+        case Command::Monitor: monitor(converter); break;
+        case Command::Record: record(*converter.unit); break;
+        case Command::Publish:
+            if (options_.out) record(*converter.unit);
+            publish();
+            break;
         case Command::SettingsRead: readSettings([this] { printSettings(); }); break;
         case Command::SettingsWrite: writeSettings(); break;
         case Command::SettingsDiff: readSettings([this] { diffSettings(); }); break;
@@ -197,83 +276,38 @@ void ConverterJob::runCommand() {
     }
 }
 
-void ConverterJob::stateChanged(ConnectionState state) {
+void ConverterJob::stateChanged(ConverterUnit& unit, ConnectionState state) {
     if (finished_ || options_.command == Command::Flash) return;
     const bool waits = waitsForDevice(options_.command);
     if (state == ConnectionState::WaitingForDevice) {
         if (!waits) {
-            finish(ExitCode::NoAnswer, QStringLiteral("qm03: %1 vanished (unplugged or switched off).").arg(deviceText()));
+            finish(ExitCode::NoAnswer,
+                   QStringLiteral("qm03: %1 vanished (unplugged or switched off).").arg(unit.device()));
             return;
         }
         say(QStringLiteral("qm03: %1 is gone (unplugged or switched off); waiting for it to come back.")
-                .arg(deviceText()));
-    } else if (state == ConnectionState::Connected && waits && answered_) {
+                .arg(unit.device()));
+    } else if (state == ConnectionState::Connected && waits && unit.answered()) {
         // Another converter may be on the line now; the session asks for its identity.
-        say(QStringLiteral("qm03: %1 is back.").arg(deviceText()));
+        say(QStringLiteral("qm03: %1 is back.").arg(unit.device()));
     }
-}
-
-// ---- Answers ----
-
-void ConverterJob::awaitAnswers(const QList<int>& addresses, std::function<void()> then) {
-    ++awaitGeneration_;
-    missing_.clear();
-    for (int address : addresses) {
-        if (!answeredAddresses_.contains(address)) missing_.insert(address);
-    }
-    if (missing_.isEmpty()) {
-        then();
-        return;
-    }
-    afterAnswers_ = std::move(then);
-    deadline_.start();
-    // In the order given; the session sends them one at a time.
-    QSet<int> asked;
-    for (int address : addresses) {
-        if (missing_.contains(address) && !asked.contains(address)) {
-            asked.insert(address);
-            askUntilAnswered(address);
-        }
-    }
-}
-
-void ConverterJob::askUntilAnswered(int address) {
-    const int generation = awaitGeneration_;
-    session_->request(this, qm03::ConverterRequest::read(address),
-                      [this, address, generation](const qm03::RequestOutcome& outcome) {
-                          if (finished_ || generation != awaitGeneration_) return;
-                          if (outcome.result != qm03::RequestOutcome::Result::Answered) {
-                              // Lost on the line, or the converter fell silent: ask again
-                              // while --timeout lasts.
-                              QTimer::singleShot(qm03engine::SettingsEditor::readPeriod, this, [this, address, generation] {
-                                  if (!finished_ && generation == awaitGeneration_) askUntilAnswered(address);
-                              });
-                              return;
-                          }
-                          missing_.remove(address);
-                          if (!missing_.isEmpty()) return;
-                          deadline_.stop();
-                          ++awaitGeneration_;
-                          std::function<void()> then = std::move(afterAnswers_);
-                          then();
-                      });
 }
 
 // ---- info ----
 
 void ConverterJob::info() {
-    awaitAnswers({qm03::kSerialNumberAddress, qm03::kFirmwareVersionAddress}, [this] {
-        if (protocolKnown_) {
+    unit().awaitAnswers({qm03::kSerialNumberAddress, qm03::kFirmwareVersionAddress}, [this] {
+        if (unit().protocolKnown()) {
             showInfo();
             return;
         }
         infoWaiting_ = true;
-        deadline_.start();
+        unit().restartDeadline();
     });
 }
 
 void ConverterJob::showInfo() {
-    const qm03::ConverterStatus status = session_->status();
+    const qm03::ConverterStatus status = unit().session().status();
     const std::string serial = qm03::serialNumberText(*status.serialNumber);
     const std::string firmware = qm03::firmwareVersionText(*status.firmwareVersion);
     if (options_.json) {
@@ -291,35 +325,49 @@ void ConverterJob::showInfo() {
 
 // ---- monitor and record ----
 
-void ConverterJob::monitor() {
+void ConverterJob::monitor(Converter& converter) {
+    ConverterUnit& unit = *converter.unit;
     // For the status lines; nothing waits for it.
-    session_->wantIdentity(this);
-    if (options_.csv) print(qText(qm03::csvHeaderLine(rowNames(), session_->factoryMode())));
-    ticker_.start();
+    unit.session().wantIdentity(&unit);
+    if (options_.csv) print(qText(qm03::csvHeaderLine(rowNames(), unit.session().factoryMode())));
+    converter.ticker.start();
 }
 
-void ConverterJob::monitorTick() {
+void ConverterJob::monitorTick(Converter& converter) {
+    const ConverterUnit& unit = *converter.unit;
+    const qm03engine::Session& session = unit.session();
+    const qm03::ConverterStatus status = unit.answered() ? session.status() : noData();
     if (options_.csv) {
         const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
-        print(qText(qm03::csvDataLine(time.toStdString(), qm03::rawTableCells(session_->record()).converted)));
+        print(qText(qm03::csvDataLine(time.toStdString(), qm03::rawTableCells(session.record()).converted)));
+    } else if (options_.json) {
+        print(qText(qm03::statusJson(status, several() ? unit.device().toStdString() : std::string())));
     } else {
-        const qm03::ConverterStatus status = session_->status();
-        print(qText(options_.json ? qm03::statusJson(status) : qm03::statusText(status)));
+        const QString line = qText(qm03::statusText(status));
+        print(several() ? unit.device() + QStringLiteral(": ") + line : line);
     }
-    if (options_.count && ++linesPrinted_ >= *options_.count) finish(ExitCode::Done);
+    countLine(converter);
 }
 
-void ConverterJob::record() {
+void ConverterJob::countLine(Converter& converter) {
+    if (finished_ || !options_.count || ++converter.linesPrinted < *options_.count) return;
+    converter.ticker.stop();
+    const auto count = *options_.count;
+    if (std::all_of(converters_.begin(), converters_.end(), [count](const auto& c) { return c->linesPrinted >= count; })) {
+        finish(ExitCode::Done);
+    }
+}
+
+void ConverterJob::record(ConverterUnit& unit) {
     const QDate today = QDate::currentDate();
-    const QString name = qText(qm03::csvFileName(today.year(), today.month(), today.day(),
-                                                 portPosition(deviceText(), ports_.ports())));
-    say(QStringLiteral("qm03: recording to %1")
-            .arg(QDir::toNativeSeparators(QDir(calendar_.documentsFolder()).filePath(name))));
-    session_->setRecording(true);
+    const QString name = qText(qm03::csvFileName(today.year(), today.month(), today.day(), unit.logPosition()));
+    say(unit, QStringLiteral("recording to %1")
+                  .arg(QDir::toNativeSeparators(QDir(calendar_.documentsFolder()).filePath(name))));
+    unit.session().setRecording(true);
 }
 
 void ConverterJob::publish() {
-    if (options_.out) record();
+    if (publisher_) return;  // another converter answered first
     qm03publisher::PublisherOptions publishing;
     if (options_.mqtt) {
         publishing.mqtt = qm03publisher::MqttOptions{.host = options_.mqtt->host,
@@ -334,10 +382,14 @@ void ConverterJob::publish() {
     publishing.discoveryPrefix = options_.discoveryPrefix;
     publishing.signalK = options_.signalK;
     publishing.signalKOptions.batteries = options_.signalKBatteries;
-    publisher_ = std::make_unique<qm03publisher::Publisher>(*session_, std::move(publishing));
+    std::vector<qm03publisher::PublishedSession> sessions;
+    for (const auto& c : converters_) sessions.push_back({c->unit->session(), c->unit->device()});
+    publisher_ = std::make_unique<qm03publisher::Publisher>(std::move(sessions), std::move(publishing));
     connect(publisher_.get(), &qm03publisher::Publisher::said, this,
             [this](const QString& line) { say(QStringLiteral("qm03: MQTT: ") + line); });
     connect(publisher_.get(), &qm03publisher::Publisher::signalKSaid, this,
+            [this](const QString& line) { say(QStringLiteral("qm03: ") + line); });
+    connect(publisher_.get(), &qm03publisher::Publisher::nameSaid, this,
             [this](const QString& line) { say(QStringLiteral("qm03: ") + line); });
     publisher_->start();
 }

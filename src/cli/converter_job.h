@@ -1,23 +1,26 @@
-// One qm03 command run against a converter on the engine: the port opened, the answers
-// waited for with a deadline, the data on stdout and the messages on stderr, and the
-// exit code. Everything runs on the event loop; nothing blocks in a wait.
-// The settings commands are in settings_commands.cpp, flash in flash_command.cpp.
+// One qm03 command run on the engine against its converters, one ConverterUnit for each
+// --port: the ports opened, the answers waited for with a deadline, the data on stdout
+// and the messages on stderr, and the exit code. Everything runs on the event loop;
+// nothing blocks in a wait. monitor, record and publish take several converters; the
+// other commands one. The settings commands are in settings_commands.cpp, flash in
+// flash_command.cpp.
 #pragma once
 
 #include <QObject>
-#include <QSet>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/converter_unit.h"
 #include "cli/output_stream.h"
 #include "common/resources.h"
 #include "engine/firmware_run.h"
 #include "engine/services.h"
-#include "engine/session.h"
 #include "engine/settings_editor.h"
 #include "engine/settings_storage.h"
 #include "network_link/publisher.h"
@@ -47,7 +50,7 @@ public:
     // publish: the password read from --mqtt-password-file.
     void setMqttPassword(std::optional<std::string> password) { mqttPassword_ = std::move(password); }
 
-    // Opens the port and runs the command; `done` gets the exit code once.
+    // Opens the ports and runs the command; `done` gets the exit code once.
     void start(std::function<void(ExitCode)> done);
     // The reader of stdout went away: the program should end as a closed pipe ends it.
     bool outputClosed() const { return out_.status() == LineOutput::Status::Closed; }
@@ -56,22 +59,32 @@ public slots:
     // SIGINT, SIGTERM or SIGHUP.
     void signalled(int number);
 
-private slots:
-    // The converter's --timeout ran out.
-    void deadlinePassed();
-    void noticed(const qm03engine::Notice& notice);
-    void dataFrameReceived(int type);
-    void stateChanged(qm03engine::ConnectionState state);
-    // monitor's second.
-    void monitorTick();
-
 private:
-    // ---- The commands, from the first data frame on ----
-    void runCommand();
+    // A converter of the run: its unit, and what the command keeps of it.
+    struct Converter {
+        std::unique_ptr<ConverterUnit> unit;
+        QTimer ticker;  // monitor's second
+        std::int64_t linesPrinted = 0;
+        // The command runs on it: from its first frame, and monitor's lines also from the
+        // end of its --timeout.
+        bool commandStarted = false;
+    };
+
+    // ---- Each converter's reports ----
+    void firstAnswer(Converter& converter);
+    void deadlinePassed(Converter& converter);
+    void noticed(ConverterUnit& unit, const qm03engine::Notice& notice);
+    void stateChanged(ConverterUnit& unit, qm03engine::ConnectionState state);
+
+    // ---- The commands, from a converter's first data frame on ----
+    void runCommand(Converter& converter);
     void info();
     void showInfo();
-    void monitor();
-    void record();
+    void monitor(Converter& converter);
+    void monitorTick(Converter& converter);
+    // --count is each converter's: the command ends once every one has printed them.
+    void countLine(Converter& converter);
+    void record(ConverterUnit& unit);
     void publish();
     // settings_commands.cpp
     void readSettings(std::function<void()> then);
@@ -84,16 +97,15 @@ private:
     // flash_command.cpp
     void flash();
 
-    // Asks for each of `addresses` that has not answered since the last clear of
-    // answeredAddresses_, again whenever an answer is lost, then runs `then`; the
-    // converter is given --timeout.
-    void awaitAnswers(const QList<int>& addresses, std::function<void()> then);
-    void askUntilAnswered(int address);
+    // The one converter of the commands that take one.
+    ConverterUnit& unit() { return *converters_.front()->unit; }
+    bool several() const { return converters_.size() > 1; }
 
     void finish(ExitCode code, const QString& message = {});
     void say(const QString& line);    // stderr
+    // stderr, "qm03: <port>: what" when there are several converters.
+    void say(const ConverterUnit& unit, const QString& what);
     void print(const QString& line);  // stdout; a failed write ends the command
-    QString deviceText() const;
 
     Options options_;
     std::optional<qm03::SettingsFileContent> file_;
@@ -103,7 +115,7 @@ private:
     FolderCalendar calendar_;
     LineOutput out_;
     LineOutput err_;
-    std::unique_ptr<qm03engine::Session> session_;
+    std::vector<std::unique_ptr<Converter>> converters_;
     std::unique_ptr<qm03engine::SettingsEditor> editor_;
     std::unique_ptr<qm03engine::SettingsStorage> storage_;
     std::unique_ptr<qm03engine::FirmwareRun> firmware_;
@@ -111,26 +123,16 @@ private:
     std::optional<std::string> mqttPassword_;
     std::function<void(ExitCode)> done_;
     bool finished_ = false;
-    bool answered_ = false;  // a data frame came since the port was opened
-    bool protocolKnown_ = false;
     bool infoWaiting_ = false;  // info waits for a frame that tells the protocol
     int interrupts_ = 0;
-    std::int64_t linesPrinted_ = 0;
-    // Settings responses since the last awaitAnswers() or write began.
-    QSet<int> answeredAddresses_;
-    // What awaitAnswers() still waits for, and what runs then.
-    QSet<int> missing_;
-    std::function<void()> afterAnswers_;
-    int awaitGeneration_ = 0;
-    QTimer deadline_;  // the converter's --timeout
-    QTimer ticker_;    // monitor's second
-    QTimer stopAt_;    // --duration
+    QTimer stopAt_;  // --duration
+    QTimer reopen_;  // ports of several that could not be opened
 };
 
 inline QString qText(const std::string& s) { return QString::fromStdString(s); }
 
-// The position of `device` in the system's port list (the status log's file name
-// numbers it so), 0 when it is not listed.
-int portPosition(const QString& device, const QList<qm03engine::PortDevice>& ports);
+// The numbers the status logs' files give `devices`, from their positions in the
+// system's port list (logPositions).
+std::vector<int> logPositions(const std::vector<std::string>& devices, const QList<qm03engine::PortDevice>& ports);
 
 }  // namespace qm03cli

@@ -7,8 +7,8 @@
 namespace qm03cli {
 
 void ConverterJob::flash() {
-    deadline_.stop();
-    firmware_ = std::make_unique<qm03engine::FirmwareRun>(*session_, resources_);
+    unit().stopDeadline();
+    firmware_ = std::make_unique<qm03engine::FirmwareRun>(unit().session(), resources_);
     firmware_->setReconnectAfterRun(false);
     const bool verbose = options_.verbose;
     if (!options_.noBackup) {

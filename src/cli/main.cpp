@@ -67,10 +67,11 @@ std::variant<qm03::Catalogue, Outcome> catalogueFor(const Options& options) {
     return std::move(choice.catalogue);
 }
 
-// What can be refused before the port is opened: the files, and addresses the
-// catalogue in use does not have.
+// What can be refused before a port is opened: two paths to one device, the files, and
+// addresses the catalogue in use does not have.
 std::optional<Outcome> refusal(const Options& options, const qm03::Catalogue& catalogue,
                                std::optional<qm03::SettingsFileContent>& file) {
+    if (auto outcome = checkDistinctPorts(options)) return outcome;
     if (options.command == Command::SettingsDiff || options.command == Command::SettingsApply) {
         auto checked = checkSettingsFile(options.command, options.file);
         if (auto* outcome = std::get_if<Outcome>(&checked)) return *outcome;

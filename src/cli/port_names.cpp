@@ -65,4 +65,14 @@ std::string portsText(const std::vector<SerialDevice>& devices, const ByIdLinks&
     return text;
 }
 
+std::vector<int> logPositions(const std::vector<std::string>& given, const std::vector<std::string>& listed) {
+    std::vector<int> positions;
+    int nextUnlisted = given.size() == 1 ? 0 : static_cast<int>(listed.size());
+    for (const std::string& port : given) {
+        const auto found = port.empty() ? listed.end() : std::find(listed.begin(), listed.end(), port);
+        positions.push_back(found != listed.end() ? static_cast<int>(found - listed.begin()) : nextUnlisted++);
+    }
+    return positions;
+}
+
 }  // namespace qm03cli

@@ -29,6 +29,13 @@ ByIdLinks readByIdLinks(const std::filesystem::path& folder = kByIdFolder);
 // line: {"path":"/dev/ttyUSB0","name":"ttyUSB0","by_id":["/dev/serial/by-id/usb-FTDI_..."]}.
 std::string portsText(const std::vector<SerialDevice>& devices, const ByIdLinks& links, bool json);
 
+// The numbers the status logs' file names give the ports of one run ("..._COM2.csv"):
+// each port's position in the system's list. `given` and `listed` are paths with links
+// resolved, empty for a port that does not exist. A port not in the list (a
+// pseudo-terminal) is 0 when it is the only one; with several, those not in the list
+// take the numbers after the list's, in the order given, so no two share a file.
+std::vector<int> logPositions(const std::vector<std::string>& given, const std::vector<std::string>& listed);
+
 // `text` as a JSON string, quotes included.
 std::string jsonString(std::string_view text);
 

@@ -45,7 +45,7 @@ std::vector<Assignment> lastValuePerAddress(const std::vector<Assignment>& write
 }  // namespace
 
 void ConverterJob::readSettings(std::function<void()> then) {
-    answeredAddresses_.clear();
+    unit().clearAnswers();
     connect(
         editor_.get(), &qm03engine::SettingsEditor::readFinished, this,
         [this, then] {
@@ -59,7 +59,7 @@ void ConverterJob::readSettings(std::function<void()> then) {
             for (std::size_t row = 0; row < table.size(); ++row) {
                 if (const auto address = table.address(row)) addresses.append(static_cast<int>(*address));
             }
-            awaitAnswers(addresses, [this, then] {
+            unit().awaitAnswers(addresses, [this, then] {
                 editor_->redraw();
                 then();
             });

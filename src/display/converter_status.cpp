@@ -123,7 +123,7 @@ std::string firmwareVersionText(i64 version) {
     return digits.substr(0, 1) + "." + lastTwo;
 }
 
-std::string statusJson(const ConverterStatus& s) {
+std::string statusJson(const ConverterStatus& s, std::string_view port) {
     std::string out = "{";
     const auto key = [&out](std::string_view name) {
         if (out.size() > 1) out += ',';
@@ -149,6 +149,10 @@ std::string statusJson(const ConverterStatus& s) {
         out += ']';
     };
 
+    if (!port.empty()) {
+        key("port");
+        appendJsonString(out, port);
+    }
     key("serial");
     textOrNull(s.serialNumber, serialNumberText);
     key("firmware");

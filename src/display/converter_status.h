@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/indicators.h"
@@ -49,8 +50,9 @@ std::string serialNumberText(i64 serialNumber);
 std::string firmwareVersionText(i64 version);
 
 // One line of JSON without a newline; keys in a fixed order, numbers rounded to each
-// quantity's resolution, null for no value.
-std::string statusJson(const ConverterStatus& status);
+// quantity's resolution, null for no value. A `port` comes first, to tell the lines of
+// several converters apart.
+std::string statusJson(const ConverterStatus& status, std::string_view port = {});
 
 // One line for a terminal, numbers as the Status page shows them, "--" for no value.
 std::string statusText(const ConverterStatus& status);

@@ -27,7 +27,7 @@ QString joined(const QList<QHostAddress>& addresses) {
 
 SignalKSender::SignalKSender(qm03::Endpoint server, qm03::SignalKOptions options, const qm03::Clock& clock,
                              const qm03engine::Calendar& calendar, QObject* parent)
-    : QObject(parent), server_(std::move(server)), clock_(clock), calendar_(calendar), schedule_(options) {
+    : QObject(parent), server_(std::move(server)), clock_(clock), calendar_(calendar), options_(options) {
     const QHostAddress address(QString::fromStdString(server_.host));
     if (address.isNull()) {
         // Early, so that the answer is there by the time the serial number is read.
@@ -39,12 +39,24 @@ SignalKSender::SignalKSender(qm03::Endpoint server, qm03::SignalKOptions options
 }
 
 void SignalKSender::tick(const qm03::ConverterStatus& status, const qm03::AlertState& alerts) {
-    const qint64 now = clock_.milliseconds();
-    if (!literal_ && !looking_ && (!lastLookupMs_ || now - *lastLookupMs_ >= lookupPeriodMs)) lookUp();
-    send(schedule_.tick(now, timestamp(), status, alerts));
+    refresh();
+    if (status.serialNumber) tick(0, qm03::PublishedDevice(*status.serialNumber), status, alerts);
 }
 
-void SignalKSender::stop() { send(schedule_.stop(timestamp())); }
+void SignalKSender::refresh() {
+    const qint64 now = clock_.milliseconds();
+    if (!literal_ && !looking_ && (!lastLookupMs_ || now - *lastLookupMs_ >= lookupPeriodMs)) lookUp();
+}
+
+void SignalKSender::tick(std::size_t converter, const qm03::PublishedDevice& device,
+                         const qm03::ConverterStatus& status, const qm03::AlertState& alerts) {
+    while (schedules_.size() <= converter) schedules_.emplace_back(options_);
+    send(schedules_[converter].tick(clock_.milliseconds(), timestamp(), device, status, alerts));
+}
+
+void SignalKSender::stop() {
+    for (qm03::SignalKSchedule& schedule : schedules_) send(schedule.stop(timestamp()));
+}
 
 void SignalKSender::lookUp() {
     looking_ = true;

@@ -1,5 +1,5 @@
-// Sends a converter's Signal K deltas by UDP to the boat's server, as SignalKSchedule
-// decides them. A server named rather than given as an address is looked up without
+// Sends converters' Signal K deltas by UDP to the boat's server, as a SignalKSchedule
+// for each decides them. A server named rather than given as an address is looked up without
 // blocking, again every minute, as a boat's DHCP may move it.
 #pragma once
 
@@ -33,7 +33,12 @@ public:
 
     // Once a second; nothing until the serial number is known.
     void tick(const qm03::ConverterStatus& status, const qm03::AlertState& alerts);
-    // The goodbye, sent at once.
+    // For several converters: once a second refresh(), then tick() for each one known,
+    // `converter` counted from 0, published as `device`.
+    void refresh();
+    void tick(std::size_t converter, const qm03::PublishedDevice& device, const qm03::ConverterStatus& status,
+              const qm03::AlertState& alerts);
+    // The goodbye of every converter, sent at once.
     void stop();
 
 signals:
@@ -51,7 +56,8 @@ private:
     qm03::Endpoint server_;
     const qm03::Clock& clock_;
     const qm03engine::Calendar& calendar_;
-    qm03::SignalKSchedule schedule_;
+    qm03::SignalKOptions options_;
+    std::vector<qm03::SignalKSchedule> schedules_;  // one per converter
     QUdpSocket ipv4_;
     QUdpSocket ipv6_;
     QList<QHostAddress> addresses_;

@@ -44,13 +44,13 @@ std::optional<std::u32string> codePoints(std::string_view text) {
 // A topic is at most 65535 bytes; the base takes what the longest id leaves.
 constexpr std::size_t maxBaseBytes = 65535 - std::string_view("/qm03_65535/availability").size();
 
-std::string deviceBlock(i64 serialNumber, std::optional<i64> firmwareVersion) {
+std::string deviceBlock(const PublishedDevice& published, std::optional<i64> firmwareVersion) {
     json::Members device = {
-        {"identifiers", json::array({json::quoted(mqttDeviceId(serialNumber))})},
-        {"name", json::quoted(serialNumberText(serialNumber))},
+        {"identifiers", json::array({json::quoted(mqttDeviceId(published))})},
+        {"name", json::quoted(deviceName(published))},
         {"manufacturer", json::quoted("Norvane")},
         {"model", json::quoted("QM-03")},
-        {"serial_number", json::quoted(serialNumberText(serialNumber))},
+        {"serial_number", json::quoted(serialNumberText(published.serialNumber))},
     };
     if (firmwareVersion) device.emplace_back("sw_version", json::quoted(firmwareVersionText(*firmwareVersion)));
     return json::object(device);
@@ -114,16 +114,35 @@ std::string mqttAvailabilityTopic(std::string_view base, std::string_view device
 
 std::string_view mqttAvailabilityPayload(LinkState link) { return link == LinkState::Live ? "online" : "offline"; }
 
-MqttMessage mqttStateMessage(std::string_view base, i64 serialNumber, const ConverterStatus& status) {
-    return {mqttStateTopic(base, mqttDeviceId(serialNumber)), statusJson(status)};
+MqttMessage mqttStateMessage(std::string_view base, const PublishedDevice& device, const ConverterStatus& status) {
+    return {mqttStateTopic(base, mqttDeviceId(device)), statusJson(status)};
 }
 
-MqttMessage mqttAvailabilityMessage(std::string_view base, i64 serialNumber, LinkState link) {
-    return {mqttAvailabilityTopic(base, mqttDeviceId(serialNumber)), std::string(mqttAvailabilityPayload(link))};
+MqttMessage mqttAvailabilityMessage(std::string_view base, const PublishedDevice& device, LinkState link) {
+    return {mqttAvailabilityTopic(base, mqttDeviceId(device)), std::string(mqttAvailabilityPayload(link))};
 }
 
-MqttMessage mqttLastWill(std::string_view base, i64 serialNumber) {
-    return mqttAvailabilityMessage(base, serialNumber, LinkState::Silent);
+MqttMessage mqttLastWill(std::string_view base, const PublishedDevice& device) {
+    return mqttAvailabilityMessage(base, device, LinkState::Silent);
+}
+
+std::string mqttPublisherAvailabilityTopic(std::string_view base, std::string_view portName) {
+    return std::string(base) + "/publisher/" + std::string(portName) + "/availability";
+}
+
+MqttMessage mqttPublisherAvailabilityMessage(std::string_view base, std::string_view portName, bool online) {
+    return {mqttPublisherAvailabilityTopic(base, portName), online ? "online" : "offline"};
+}
+
+std::string mqttPublisherDevicesTopic(std::string_view base, std::string_view portName) {
+    return std::string(base) + "/publisher/" + std::string(portName) + "/devices";
+}
+
+MqttMessage mqttPublisherDevicesMessage(std::string_view base, std::string_view portName,
+                                        const std::vector<std::string>& deviceIds) {
+    std::vector<std::string> items;
+    for (const std::string& id : deviceIds) items.push_back(json::quoted(id));
+    return {mqttPublisherDevicesTopic(base, portName), json::array(items)};
 }
 
 std::string homeAssistantUniqueId(std::string_view deviceId, std::string_view key) {
@@ -136,13 +155,21 @@ std::string homeAssistantConfigTopic(std::string_view component, std::string_vie
 
 std::string homeAssistantStatusTopic(std::string_view prefix) { return std::string(prefix) + "/status"; }
 
-std::vector<MqttMessage> homeAssistantConfigs(std::string_view base, i64 serialNumber,
-                                              std::optional<i64> firmwareVersion, std::string_view prefix) {
-    const std::string id = mqttDeviceId(serialNumber);
-    const std::string device = deviceBlock(serialNumber, firmwareVersion);
+std::vector<MqttMessage> homeAssistantConfigs(std::string_view base, const PublishedDevice& published,
+                                              std::optional<i64> firmwareVersion, std::string_view prefix,
+                                              std::string_view publisherTopic) {
+    const std::string id = mqttDeviceId(published);
+    const std::string device = deviceBlock(published, firmwareVersion);
     const std::string origin = originBlock();
     const std::string stateTopic = json::quoted(mqttStateTopic(base, id));
     const std::string availabilityTopic = json::quoted(mqttAvailabilityTopic(base, id));
+    // Home Assistant takes either the one topic or the list, never both.
+    const json::Members availability =
+        publisherTopic.empty()
+            ? json::Members{{"availability_topic", availabilityTopic}}
+            : json::Members{{"availability", json::array({json::object({{"topic", availabilityTopic}}),
+                                                          json::object({{"topic", json::quoted(publisherTopic)}})})},
+                            {"availability_mode", json::quoted("all")}};
 
     std::vector<MqttMessage> configs;
     for (const PublishedQuantity& q : publishedQuantities()) {
@@ -156,8 +183,8 @@ std::vector<MqttMessage> homeAssistantConfigs(std::string_view base, i64 serialN
             {"unique_id", json::quoted(uniqueId)},
             {"state_topic", stateTopic},
             {"value_template", json::quoted(value)},
-            {"availability_topic", availabilityTopic},
         };
+        config.insert(config.end(), availability.begin(), availability.end());
         if (!q.deviceClass.empty()) config.emplace_back("device_class", json::quoted(q.deviceClass));
         config.emplace_back("state_class", json::quoted("measurement"));
         config.emplace_back("unit_of_measurement", json::quoted(q.unit));
@@ -175,8 +202,8 @@ std::vector<MqttMessage> homeAssistantConfigs(std::string_view base, i64 serialN
             {"unique_id", json::quoted(uniqueId)},
             {"state_topic", stateTopic},
             {"value_template", json::quoted(value)},
-            {"availability_topic", availabilityTopic},
         };
+        config.insert(config.end(), availability.begin(), availability.end());
         if (bit.severity != BitSeverity::State) config.emplace_back("device_class", json::quoted("problem"));
         config.emplace_back("device", device);
         config.emplace_back("origin", origin);

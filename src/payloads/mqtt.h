@@ -10,6 +10,7 @@
 
 #include "display/converter_status.h"
 #include "payloads/alerts.h"
+#include "payloads/names.h"
 
 namespace qm03 {
 
@@ -39,10 +40,23 @@ struct MqttMessage {
     friend bool operator==(const MqttMessage&, const MqttMessage&) = default;
 };
 
-MqttMessage mqttStateMessage(std::string_view base, i64 serialNumber, const ConverterStatus& status);
-MqttMessage mqttAvailabilityMessage(std::string_view base, i64 serialNumber, LinkState link);
+MqttMessage mqttStateMessage(std::string_view base, const PublishedDevice& device, const ConverterStatus& status);
+MqttMessage mqttAvailabilityMessage(std::string_view base, const PublishedDevice& device, LinkState link);
 // To hand to the broker when connecting: "offline" when the program vanishes.
-MqttMessage mqttLastWill(std::string_view base, i64 serialNumber);
+MqttMessage mqttLastWill(std::string_view base, const PublishedDevice& device);
+
+// Several converters share one connection, which has one last will: this topic,
+// <base>/publisher/<port name>/availability after the run's first port, says whether the
+// run is there ("online", or "offline" also as the will), and each converter's entities
+// are available only while it and their own availability topic say "online".
+std::string mqttPublisherAvailabilityTopic(std::string_view base, std::string_view portName);
+MqttMessage mqttPublisherAvailabilityMessage(std::string_view base, std::string_view portName, bool online);
+// <base>/publisher/<port name>/devices: the device ids that run publishes, a JSON array.
+// A run that died left its converters' own topics "online"; the next one reads here which
+// to mark offline until they are heard again.
+std::string mqttPublisherDevicesTopic(std::string_view base, std::string_view portName);
+MqttMessage mqttPublisherDevicesMessage(std::string_view base, std::string_view portName,
+                                        const std::vector<std::string>& deviceIds);
 
 // <id>_<key>: a quantity's key or a bit's name.
 std::string homeAssistantUniqueId(std::string_view deviceId, std::string_view key);
@@ -54,9 +68,11 @@ std::string homeAssistantConfigTopic(std::string_view component, std::string_vie
 std::string homeAssistantStatusTopic(std::string_view prefix);
 
 // A sensor per quantity, then a binary sensor per bit, in indicatorBits() order. The
-// firmware version goes into the device block when known.
-std::vector<MqttMessage> homeAssistantConfigs(std::string_view base, i64 serialNumber,
+// firmware version goes into the device block when known. With a `publisherTopic` the
+// entities need it online as well as the converter's own availability topic.
+std::vector<MqttMessage> homeAssistantConfigs(std::string_view base, const PublishedDevice& device,
                                               std::optional<i64> firmwareVersion,
-                                              std::string_view prefix = defaultDiscoveryPrefix);
+                                              std::string_view prefix = defaultDiscoveryPrefix,
+                                              std::string_view publisherTopic = {});
 
 }  // namespace qm03

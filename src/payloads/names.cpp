@@ -1,6 +1,8 @@
 #include "payloads/names.h"
 
+#include <algorithm>
 #include <cctype>
+#include <set>
 #include <string_view>
 
 namespace qm03 {
@@ -37,9 +39,68 @@ std::string serialDigits(i64 serialNumber) {
     return digits;
 }
 
-std::string mqttDeviceId(i64 serialNumber) { return "qm03_" + serialDigits(serialNumber); }
+std::string mqttDeviceId(const PublishedDevice& device) {
+    std::string id = "qm03_" + serialDigits(device.serialNumber);
+    if (!device.portName.empty()) id += '_' + device.portName;
+    return id;
+}
 
-std::string signalKDeviceId(i64 serialNumber) { return "qm03" + serialDigits(serialNumber); }
+std::string signalKDeviceId(const PublishedDevice& device) {
+    std::string id = "qm03" + serialDigits(device.serialNumber);
+    for (const char c : device.portName) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) id += c;
+    }
+    return id;
+}
+
+std::string signalKSourceId(const PublishedDevice& device) {
+    std::string id = serialDigits(device.serialNumber);
+    if (!device.portName.empty()) id += '_' + device.portName;
+    return id;
+}
+
+std::string deviceName(const PublishedDevice& device) {
+    std::string name = serialNumberText(device.serialNumber);
+    if (!device.portName.empty()) name += ' ' + device.portName;
+    return name;
+}
+
+std::string portName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    std::string name(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    for (char& c : name) {
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '-' && c != '_') c = '_';
+    }
+    return name;
+}
+
+std::vector<std::optional<PublishedDevice>> publishedDevices(const std::vector<std::optional<i64>>& serials,
+                                                             const std::vector<std::string>& portPaths) {
+    std::vector<std::optional<PublishedDevice>> devices;
+    std::set<std::string> taken;  // MQTT and Signal K ids alike
+    const auto free = [&taken](const PublishedDevice& d) {
+        return !taken.contains(mqttDeviceId(d)) && !taken.contains(signalKDeviceId(d));
+    };
+    for (std::size_t i = 0; i < serials.size(); ++i) {
+        if (!serials[i]) {
+            devices.emplace_back();
+            continue;
+        }
+        PublishedDevice device(*serials[i]);
+        const bool clash = std::find(serials.begin(), serials.begin() + static_cast<std::ptrdiff_t>(i), serials[i]) !=
+                           serials.begin() + static_cast<std::ptrdiff_t>(i);
+        if (clash) {
+            std::string name = portName(i < portPaths.size() ? portPaths[i] : std::string());
+            if (name.empty()) name = "port";
+            device.portName = name;
+            for (int count = 2; !free(device); ++count) device.portName = name + '_' + std::to_string(count);
+        }
+        taken.insert(mqttDeviceId(device));
+        taken.insert(signalKDeviceId(device));
+        devices.emplace_back(std::move(device));
+    }
+    return devices;
+}
 
 std::span<const PublishedQuantity> publishedQuantities() { return quantities; }
 

@@ -18,6 +18,8 @@ std::vector<PublishedName> publishedNames() {
     std::vector<PublishedName> names = {
         {"MQTT topic", mqttStateTopic(base, id), ""},
         {"MQTT topic", mqttAvailabilityTopic(base, id), ""},
+        {"MQTT topic", mqttPublisherAvailabilityTopic(base, "<port>"), "several ports"},
+        {"MQTT topic", mqttPublisherDevicesTopic(base, "<port>"), "several ports"},
     };
     for (const std::string_view key : stateJsonKeys()) names.push_back({"state JSON key", std::string(key), ""});
 

@@ -8,7 +8,8 @@
 
 namespace qm03 {
 
-// Names use <base> (the MQTT base topic), <id> (mqttDeviceId) and <skid> (signalKDeviceId).
+// Names use <base> (the MQTT base topic), <id> (mqttDeviceId), <skid> (signalKDeviceId) and
+// <port> (portName of a run's first port).
 struct PublishedName {
     std::string_view kind;  // "MQTT topic", "state JSON key", "Home Assistant topic", "unique_id", "Signal K path"
     std::string name;

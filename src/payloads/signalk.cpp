@@ -104,7 +104,7 @@ std::string_view signalKChargingMode(const std::vector<ActiveBit>& bits) {
     return "unknown";
 }
 
-std::string signalKMessage(i64 serialNumber, std::string_view lampText) {
+std::string signalKMessage(const PublishedDevice& device, std::string_view lampText) {
     std::string text(lampText);
     constexpr std::string_view word = "default";
     for (std::size_t at = 0; at + word.size() <= text.size();) {
@@ -120,12 +120,12 @@ std::string signalKMessage(i64 serialNumber, std::string_view lampText) {
         text.replace(at, word.size(), fault);
         at += fault.size();
     }
-    return serialNumberText(serialNumber) + ": " + text;
+    return deviceName(device) + ": " + text;
 }
 
-std::vector<std::string> signalKValueEntries(i64 serialNumber, const ConverterStatus& status,
+std::vector<std::string> signalKValueEntries(const PublishedDevice& device, const ConverterStatus& status,
                                              const SignalKOptions& options) {
-    const std::string id = signalKDeviceId(serialNumber);
+    const std::string id = signalKDeviceId(device);
     std::vector<std::string> entries;
     for (const SignalKValue& v : values) {
         if (!wanted(v, options)) continue;
@@ -138,33 +138,33 @@ std::vector<std::string> signalKValueEntries(i64 serialNumber, const ConverterSt
     return entries;
 }
 
-std::vector<std::string> signalKValueNulls(i64 serialNumber, const SignalKOptions& options) {
+std::vector<std::string> signalKValueNulls(const PublishedDevice& device, const SignalKOptions& options) {
     std::vector<std::string> entries;
-    for (const std::string& path : signalKValuePaths(signalKDeviceId(serialNumber), options)) {
+    for (const std::string& path : signalKValuePaths(signalKDeviceId(device), options)) {
         entries.push_back(pathValue(path, "null"));
     }
     return entries;
 }
 
-std::string signalKFaultEntry(i64 serialNumber, const ActiveBit& fault) {
+std::string signalKFaultEntry(const PublishedDevice& device, const ActiveBit& fault) {
     const std::string_view state = fault.severity == BitSeverity::Alarm ? "alarm" : "warn";
-    return pathValue(signalKNotificationPath(signalKDeviceId(serialNumber), signalKFaultKey(fault.name)),
-                     notification(state, signalKMessage(serialNumber, fault.text)));
+    return pathValue(signalKNotificationPath(signalKDeviceId(device), signalKFaultKey(fault.name)),
+                     notification(state, signalKMessage(device, fault.text)));
 }
 
-std::string signalKSilentEntry(i64 serialNumber, bool stopped) {
-    const std::string message = signalKMessage(serialNumber, stopped ? "NO DATA, publishing stopped" : "NO DATA");
-    return pathValue(signalKNotificationPath(signalKDeviceId(serialNumber), signalKSilentKey),
+std::string signalKSilentEntry(const PublishedDevice& device, bool stopped) {
+    const std::string message = signalKMessage(device, stopped ? "NO DATA, publishing stopped" : "NO DATA");
+    return pathValue(signalKNotificationPath(signalKDeviceId(device), signalKSilentKey),
                      notification("warn", message));
 }
 
-std::string signalKClearEntry(i64 serialNumber, std::string_view key) {
-    return pathValue(signalKNotificationPath(signalKDeviceId(serialNumber), key), "null");
+std::string signalKClearEntry(const PublishedDevice& device, std::string_view key) {
+    return pathValue(signalKNotificationPath(signalKDeviceId(device), key), "null");
 }
 
-std::vector<std::string> signalKMetaEntries(i64 serialNumber) {
-    const std::string id = signalKDeviceId(serialNumber);
-    const std::string name = serialNumberText(serialNumber);
+std::vector<std::string> signalKMetaEntries(const PublishedDevice& device) {
+    const std::string id = signalKDeviceId(device);
+    const std::string name = deviceName(device);
     std::vector<std::string> entries;
     for (const std::string_view output : {"1", "2"}) {
         const std::string meta = json::object({{"units", json::quoted("W")},
@@ -174,10 +174,10 @@ std::vector<std::string> signalKMetaEntries(i64 serialNumber) {
     return entries;
 }
 
-std::string signalKDelta(i64 serialNumber, std::string_view timestamp, std::string_view member,
+std::string signalKDelta(const PublishedDevice& device, std::string_view timestamp, std::string_view member,
                          const std::vector<std::string>& entries) {
     const std::string source =
-        json::object({{"label", json::quoted("qm03")}, {"src", json::quoted(serialDigits(serialNumber))}});
+        json::object({{"label", json::quoted("qm03")}, {"src", json::quoted(signalKSourceId(device))}});
     const std::string update =
         json::object({{"source", source}, {"timestamp", json::quoted(timestamp)}, {std::string(member), json::array(entries)}});
     return json::object({{"context", json::quoted("vessels.self")}, {"updates", json::array({update})}});

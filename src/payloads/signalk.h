@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/converter_status.h"
+#include "payloads/names.h"
 
 namespace qm03 {
 
@@ -28,26 +29,26 @@ std::string_view signalKChargingMode(const std::vector<ActiveBit>& bits);
 
 // "QM-03-0042: OUTPUT DIODE FAULT": the converter, then the lamp's text, where the
 // French "DEFAULT" (défaut) reads as the crew would say it.
-std::string signalKMessage(i64 serialNumber, std::string_view lampText);
+std::string signalKMessage(const PublishedDevice& device, std::string_view lampText);
 
 // Path-value entries, each JSON text. Values while live: those that have one.
-std::vector<std::string> signalKValueEntries(i64 serialNumber, const ConverterStatus& status,
+std::vector<std::string> signalKValueEntries(const PublishedDevice& device, const ConverterStatus& status,
                                              const SignalKOptions& options);
 // Every value path with null: Signal K's "no value".
-std::vector<std::string> signalKValueNulls(i64 serialNumber, const SignalKOptions& options);
+std::vector<std::string> signalKValueNulls(const PublishedDevice& device, const SignalKOptions& options);
 // A fault's notification: alarm (visual and sound) or warning (visual).
-std::string signalKFaultEntry(i64 serialNumber, const ActiveBit& fault);
+std::string signalKFaultEntry(const PublishedDevice& device, const ActiveBit& fault);
 // The converter is silent; `stopped`: nobody watches it any more.
-std::string signalKSilentEntry(i64 serialNumber, bool stopped);
+std::string signalKSilentEntry(const PublishedDevice& device, bool stopped);
 // null at a notification key: the notification is cleared.
-std::string signalKClearEntry(i64 serialNumber, std::string_view key);
+std::string signalKClearEntry(const PublishedDevice& device, std::string_view key);
 
 // Units and a display name for the paths Signal K does not define (each output's power).
-std::vector<std::string> signalKMetaEntries(i64 serialNumber);
+std::vector<std::string> signalKMetaEntries(const PublishedDevice& device);
 
 // One delta for vessels.self from the converter's own source, "qm03.<digits>" on the
-// server. `member`: "values" or "meta".
-std::string signalKDelta(i64 serialNumber, std::string_view timestamp, std::string_view member,
+// server (signalKSourceId). `member`: "values" or "meta".
+std::string signalKDelta(const PublishedDevice& device, std::string_view timestamp, std::string_view member,
                          const std::vector<std::string>& entries);
 
 }  // namespace qm03

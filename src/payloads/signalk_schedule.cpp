@@ -27,33 +27,38 @@ void SignalKSchedule::forget(std::string_view key) {
 std::vector<std::string> SignalKSchedule::tick(i64 nowMs, std::string_view timestamp, const ConverterStatus& status,
                                                const AlertState& alerts) {
     if (!status.serialNumber) return {};
+    return tick(nowMs, timestamp, PublishedDevice(*status.serialNumber), status, alerts);
+}
+
+std::vector<std::string> SignalKSchedule::tick(i64 nowMs, std::string_view timestamp, const PublishedDevice& device,
+                                               const ConverterStatus& status, const AlertState& alerts) {
     std::vector<std::string> datagrams;
-    // Another converter on the same port: the first one is no longer watched.
-    if (serial_ && *serial_ != *status.serialNumber) datagrams = stop(timestamp);
-    const bool starting = !serial_;
+    // Another converter on the same port, or a new name: the old one is no longer watched.
+    if (device_ && *device_ != device) datagrams = stop(timestamp);
+    const bool starting = !device_;
     const bool silent = alerts.link == LinkState::Silent;
     if (starting) {
-        serial_ = *status.serialNumber;
+        device_ = device;
         // A stopped run's goodbye left "silent" on the server.
         if (!silent) clear(std::string(signalKSilentKey), nowMs);
     }
-    const i64 serial = *serial_;
+    const PublishedDevice published = *device_;
     const bool full = starting || nowMs - lastFullMs_ >= repeatMs;
     if (full) {
         lastFullMs_ = nowMs;
-        datagrams.push_back(signalKDelta(serial, timestamp, "meta", signalKMetaEntries(serial)));
+        datagrams.push_back(signalKDelta(published, timestamp, "meta", signalKMetaEntries(published)));
     }
 
     std::vector<std::string> entries;
     const bool live = alerts.link == LinkState::Live;
     if (live) {
-        entries = signalKValueEntries(serial, status, options_);
+        entries = signalKValueEntries(published, status, options_);
     } else if (link_ == LinkState::Live) {
-        entries = signalKValueNulls(serial, options_);
+        entries = signalKValueNulls(published, options_);
     }
 
     if (silent) {
-        if (link_ != LinkState::Silent || full) entries.push_back(signalKSilentEntry(serial, false));
+        if (link_ != LinkState::Silent || full) entries.push_back(signalKSilentEntry(published, false));
         forget(signalKSilentKey);
     } else if (link_ == LinkState::Silent) {
         clear(std::string(signalKSilentKey), nowMs);
@@ -63,35 +68,35 @@ std::vector<std::string> SignalKSchedule::tick(i64 nowMs, std::string_view times
     std::vector<ActiveBit> faults = live ? alerts.faults : known_;
     for (const ActiveBit& fault : faults) {
         const bool known = holds(known_, fault.name);
-        if (!known || full) entries.push_back(signalKFaultEntry(serial, fault));
+        if (!known || full) entries.push_back(signalKFaultEntry(published, fault));
         if (!known) forget(signalKFaultKey(fault.name));
     }
     for (const ActiveBit& fault : known_) {
         if (!holds(faults, fault.name)) clear(signalKFaultKey(fault.name), nowMs);
     }
     std::erase_if(clears_, [nowMs](const Clear& c) { return nowMs - c.sinceMs > repeatMs; });
-    for (const Clear& c : clears_) entries.push_back(signalKClearEntry(serial, c.key));
+    for (const Clear& c : clears_) entries.push_back(signalKClearEntry(published, c.key));
 
     known_ = std::move(faults);
     link_ = alerts.link;
-    if (!entries.empty()) datagrams.push_back(signalKDelta(serial, timestamp, "values", entries));
+    if (!entries.empty()) datagrams.push_back(signalKDelta(published, timestamp, "values", entries));
     return datagrams;
 }
 
 std::vector<std::string> SignalKSchedule::stop(std::string_view timestamp) {
-    if (!serial_) return {};
-    const i64 serial = *serial_;
-    std::vector<std::string> entries = signalKValueNulls(serial, options_);
-    entries.push_back(signalKSilentEntry(serial, true));
+    if (!device_) return {};
+    const PublishedDevice published = *device_;
+    std::vector<std::string> entries = signalKValueNulls(published, options_);
+    entries.push_back(signalKSilentEntry(published, true));
     // Nobody will clear them later; "silent" says that nobody watches any more.
-    for (const ActiveBit& fault : known_) entries.push_back(signalKClearEntry(serial, signalKFaultKey(fault.name)));
+    for (const ActiveBit& fault : known_) entries.push_back(signalKClearEntry(published, signalKFaultKey(fault.name)));
 
-    serial_.reset();
+    device_.reset();
     lastFullMs_ = 0;
     link_ = LinkState::Waiting;
     known_.clear();
     clears_.clear();
-    return {signalKDelta(serial, timestamp, "values", entries)};
+    return {signalKDelta(published, timestamp, "values", entries)};
 }
 
 }  // namespace qm03

@@ -26,6 +26,9 @@ public:
     // number is known: the paths are named after it.
     std::vector<std::string> tick(i64 nowMs, std::string_view timestamp, const ConverterStatus& status,
                                   const AlertState& alerts);
+    // The same for a converter published under `device`'s name.
+    std::vector<std::string> tick(i64 nowMs, std::string_view timestamp, const PublishedDevice& device,
+                                  const ConverterStatus& status, const AlertState& alerts);
 
     // The goodbye: silent, every fault known on cleared, no values. Then a tick starts
     // again from the beginning.
@@ -40,7 +43,7 @@ private:
     void forget(std::string_view key);
 
     SignalKOptions options_;
-    std::optional<i64> serial_;  // set by the first tick that knows it
+    std::optional<PublishedDevice> device_;  // set by the first tick that knows it
     i64 lastFullMs_ = 0;
     LinkState link_ = LinkState::Waiting;
     std::vector<ActiveBit> known_;  // the faults last known on, kept while silent

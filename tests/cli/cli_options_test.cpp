@@ -36,82 +36,106 @@ TEST(CommandLine, EachCommandWithItsOptions) {
     expectAll({
         {{"ports"}, Options{.command = Command::Ports}},
         {{"ports", "--json"}, Options{.command = Command::Ports, .json = true}},
-        {{"info", "--port", P}, Options{.command = Command::Info, .port = P}},
+        {{"info", "--port", P}, Options{.command = Command::Info, .ports = {P}}},
         {{"info", "--port=/dev/ttyACM1", "--timeout", "2.5", "--catalogue", "cat.txt", "--json"},
          Options{.command = Command::Info,
-                 .port = "/dev/ttyACM1",
+                 .ports = {"/dev/ttyACM1"},
                  .timeout = 2500ms,
                  .catalogue = "cat.txt",
                  .json = true}},
-        {{"monitor", "--port", P}, Options{.command = Command::Monitor, .port = P}},
+        {{"monitor", "--port", P}, Options{.command = Command::Monitor, .ports = {P}}},
         {{"monitor", "--port", P, "--count", "5", "--csv"},
-         Options{.command = Command::Monitor, .port = P, .count = 5, .csv = true}},
+         Options{.command = Command::Monitor, .ports = {P}, .count = 5, .csv = true}},
         {{"monitor", "--duration", "0.5", "--json", "--port", P},
-         Options{.command = Command::Monitor, .port = P, .json = true, .duration = 500ms}},
-        {{"settings", "read", "--port", P}, Options{.command = Command::SettingsRead, .port = P}},
+         Options{.command = Command::Monitor, .ports = {P}, .json = true, .duration = 500ms}},
+        {{"settings", "read", "--port", P}, Options{.command = Command::SettingsRead, .ports = {P}}},
         {{"settings", "read", "--port", P, "--json"},
-         Options{.command = Command::SettingsRead, .port = P, .json = true}},
+         Options{.command = Command::SettingsRead, .ports = {P}, .json = true}},
         {{"settings", "read", "--port", P, "--out", "boat.txt", "--timeout", "30"},
-         Options{.command = Command::SettingsRead, .port = P, .timeout = 30s, .out = "boat.txt"}},
+         Options{.command = Command::SettingsRead, .ports = {P}, .timeout = 30s, .out = "boat.txt"}},
         {{"settings", "write", "--port", P, "41=14300", "29=0", "98=65535", "42=007"},
          Options{.command = Command::SettingsWrite,
-                 .port = P,
+                 .ports = {P},
                  .assignments = {{41, 14300}, {29, 0}, {98, 65535}, {42, 7}}}},
         {{"settings", "diff", "--port", P, "boat.txt", "--json"},
-         Options{.command = Command::SettingsDiff, .port = P, .json = true, .file = "boat.txt"}},
+         Options{.command = Command::SettingsDiff, .ports = {P}, .json = true, .file = "boat.txt"}},
         {{"settings", "apply", "--port", P, "boat.txt"},
-         Options{.command = Command::SettingsApply, .port = P, .file = "boat.txt"}},
+         Options{.command = Command::SettingsApply, .ports = {P}, .file = "boat.txt"}},
         {{"settings", "apply", "--dry-run", "--port", P, "boat.txt", "--catalogue", "f.txt"},
          Options{
-             .command = Command::SettingsApply, .port = P, .catalogue = "f.txt", .file = "boat.txt", .dryRun = true}},
-        {{"flash", "--port", P, "fw.hex"}, Options{.command = Command::Flash, .port = P, .file = "fw.hex"}},
+             .command = Command::SettingsApply, .ports = {P}, .catalogue = "f.txt", .file = "boat.txt", .dryRun = true}},
+        {{"flash", "--port", P, "fw.hex"}, Options{.command = Command::Flash, .ports = {P}, .file = "fw.hex"}},
         {{"flash", "--port", P, "fw.hex", "--no-backup", "-v", "--timeout", "60"},
          Options{.command = Command::Flash,
-                 .port = P,
+                 .ports = {P},
                  .timeout = 60s,
                  .file = "fw.hex",
                  .noBackup = true,
                  .verbose = true}},
         {{"flash", "--verbose", "--port", P, "fw.hex"},
-         Options{.command = Command::Flash, .port = P, .file = "fw.hex", .verbose = true}},
-        {{"record", "--port", P}, Options{.command = Command::Record, .port = P}},
+         Options{.command = Command::Flash, .ports = {P}, .file = "fw.hex", .verbose = true}},
+        {{"record", "--port", P}, Options{.command = Command::Record, .ports = {P}}},
         {{"record", "--port", P, "--out", "/var/log/qm03", "--duration", "3600"},
-         Options{.command = Command::Record, .port = P, .duration = 3600s, .out = "/var/log/qm03"}},
+         Options{.command = Command::Record, .ports = {P}, .duration = 3600s, .out = "/var/log/qm03"}},
     });
 }
 
 TEST(CommandLine, PathsAreTakenVerbatim) {
     expectAll({
         {{"settings", "diff", "--port", P, "my boat/settings 2024.txt"},
-         Options{.command = Command::SettingsDiff, .port = P, .file = "my boat/settings 2024.txt"}},
+         Options{.command = Command::SettingsDiff, .ports = {P}, .file = "my boat/settings 2024.txt"}},
         {{"settings", "apply", "--port", P, "it's \"the\" boat.txt"},
-         Options{.command = Command::SettingsApply, .port = P, .file = "it's \"the\" boat.txt"}},
+         Options{.command = Command::SettingsApply, .ports = {P}, .file = "it's \"the\" boat.txt"}},
         {{"flash", "--port", P, "$(reboot)`id`;ls.hex"},
-         Options{.command = Command::Flash, .port = P, .file = "$(reboot)`id`;ls.hex"}},
+         Options{.command = Command::Flash, .ports = {P}, .file = "$(reboot)`id`;ls.hex"}},
         {{"settings", "read", "--port", P, "--out", "$HOME/a b.txt"},
-         Options{.command = Command::SettingsRead, .port = P, .out = "$HOME/a b.txt"}},
+         Options{.command = Command::SettingsRead, .ports = {P}, .out = "$HOME/a b.txt"}},
         {{"record", "--port", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "--out",
           "'; rm -rf /'"},
          Options{.command = Command::Record,
-                 .port = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0",
+                 .ports = {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"},
                  .out = "'; rm -rf /'"}},
         {{"info", "--port", "/tmp/a,b c", "--catalogue", "x=y.txt"},
-         Options{.command = Command::Info, .port = "/tmp/a,b c", .catalogue = "x=y.txt"}},
+         Options{.command = Command::Info, .ports = {"/tmp/a,b c"}, .catalogue = "x=y.txt"}},
         // A file may be named like a command, and start with a dash after "--".
         {{"settings", "diff", "--port", P, "read"},
-         Options{.command = Command::SettingsDiff, .port = P, .file = "read"}},
+         Options{.command = Command::SettingsDiff, .ports = {P}, .file = "read"}},
         {{"settings", "apply", "--port", P, "ports"},
-         Options{.command = Command::SettingsApply, .port = P, .file = "ports"}},
-        {{"flash", "--port", P, "--", "-fw.hex"}, Options{.command = Command::Flash, .port = P, .file = "-fw.hex"}},
+         Options{.command = Command::SettingsApply, .ports = {P}, .file = "ports"}},
+        {{"flash", "--port", P, "--", "-fw.hex"}, Options{.command = Command::Flash, .ports = {P}, .file = "-fw.hex"}},
+    });
+}
+
+TEST(CommandLine, MonitorRecordAndPublishTakeOnePortPerConverter) {
+    constexpr const char* Q = "/dev/ttyUSB1";
+    expectAll({
+        {{"monitor", "--port", P, "--port", Q, "--json", "--count", "3"},
+         Options{.command = Command::Monitor, .ports = {P, Q}, .json = true, .count = 3}},
+        {{"record", "--port=/dev/ttyACM0", "--out", "logs", "--port", Q, "--port", P},
+         Options{.command = Command::Record, .ports = {"/dev/ttyACM0", Q, P}, .out = "logs"}},
+        {{"publish", "--port", P, "--mqtt", "h", "--port", Q},
+         Options{.command = Command::Publish, .ports = {P, Q}, .mqtt = qm03::Endpoint{"h", 1883}}},
+        // One value per --port: a second path is not a second converter.
+        {{"monitor", "--port", P, Q}, refusal("qm03: monitor: unexpected argument \"/dev/ttyUSB1\"")},
+        {{"monitor", "--port", P, "--port", Q, "--port", P},
+         refusal("qm03: monitor: --port \"/dev/ttyUSB0\" is given twice; give each converter's port once")},
+        {{"record", "--port", Q, "--port", Q},
+         refusal("qm03: record: --port \"/dev/ttyUSB1\" is given twice; give each converter's port once")},
+        {{"publish", "--port", P, "--port", "", "--mqtt", "h"},
+         refusal("qm03: publish: --port DEVICE is required, such as --port /dev/ttyUSB0")},
+        {{"monitor", "--port", P, "--port", Q, "--csv"},
+         refusal("qm03: monitor: --csv takes one --port; qm03 record writes one status log per converter")},
+        {{"settings", "read", "--port", P, "--port", Q}, refusal("qm03: settings read: --port is given more than once")},
+        {{"flash", "--port", P, "fw.hex", "--port", Q}, refusal("qm03: flash: --port is given more than once")},
     });
 }
 
 TEST(CommandLine, SecondsAreNumbersAboveZero) {
     expectAll({
-        {{"info", "--port", P, "--timeout", "1e1"}, Options{.command = Command::Info, .port = P, .timeout = 10s}},
-        {{"info", "--port", P, "--timeout", "0.0001"}, Options{.command = Command::Info, .port = P, .timeout = 1ms}},
+        {{"info", "--port", P, "--timeout", "1e1"}, Options{.command = Command::Info, .ports = {P}, .timeout = 10s}},
+        {{"info", "--port", P, "--timeout", "0.0001"}, Options{.command = Command::Info, .ports = {P}, .timeout = 1ms}},
         {{"record", "--port", P, "--duration", "0.25"},
-         Options{.command = Command::Record, .port = P, .duration = 250ms}},
+         Options{.command = Command::Record, .ports = {P}, .duration = 250ms}},
     });
     for (const std::string bad : {"0", "-1", "abc", "", "10s", " 5", "inf", "nan", "1e300", "0x10"}) {
         EXPECT_EQ(parseCommandLine({"info", "--port", P, "--timeout", bad}),
@@ -178,11 +202,11 @@ TEST(CommandLine, PublishNeedsAnEndpointAndRefusesBadOnes) {
     const std::string name = "qm03: publish: ";
     expectAll({
         {{"publish", "--port", P, "--mqtt", "boat.local"},
-         Options{.command = Command::Publish, .port = P, .mqtt = qm03::Endpoint{"boat.local", 1883}}},
+         Options{.command = Command::Publish, .ports = {P}, .mqtt = qm03::Endpoint{"boat.local", 1883}}},
         {{"publish", "--port", P, "--mqtt", "[::1]:1884", "--mqtt-user", "crew", "--mqtt-password-file", "pw",
           "--mqtt-base", "boat/power", "--mqtt-tls-ca", "ca.pem", "--signalk-udp", "10.0.0.2:4123", "--record", "logs"},
          Options{.command = Command::Publish,
-                 .port = P,
+                 .ports = {P},
                  .out = "logs",
                  .mqtt = qm03::Endpoint{"::1", 1884},
                  .mqttUser = "crew",
@@ -193,10 +217,10 @@ TEST(CommandLine, PublishNeedsAnEndpointAndRefusesBadOnes) {
                  .signalK = qm03::Endpoint{"10.0.0.2", 4123}}},
         // TLS without a port means MQTT's TLS port.
         {{"publish", "--port", P, "--mqtt", "boat.local", "--mqtt-tls"},
-         Options{.command = Command::Publish, .port = P, .mqtt = qm03::Endpoint{"boat.local", 8883}, .mqttTls = true}},
+         Options{.command = Command::Publish, .ports = {P}, .mqtt = qm03::Endpoint{"boat.local", 8883}, .mqttTls = true}},
         {{"publish", "--port", P, "--mqtt", "boat.local", "--mqtt-discovery-prefix", "ha/boat"},
          Options{.command = Command::Publish,
-                 .port = P,
+                 .ports = {P},
                  .mqtt = qm03::Endpoint{"boat.local", 1883},
                  .discoveryPrefix = "ha/boat"}},
         {{"publish", "--port", P, "--mqtt", "h", "--mqtt-discovery-prefix", "home/#"},
@@ -208,10 +232,10 @@ TEST(CommandLine, PublishNeedsAnEndpointAndRefusesBadOnes) {
         {{"publish", "--port", P, "--signalk-udp", "127.0.0.1:4123", "--mqtt-discovery-prefix", "ha"},
          refusal(name + "--mqtt-discovery-prefix needs --mqtt")},
         {{"publish", "--port", P, "--signalk-udp", "localhost:4123", "--timeout", "30"},
-         Options{.command = Command::Publish, .port = P, .timeout = 30s, .signalK = qm03::Endpoint{"localhost", 4123}}},
+         Options{.command = Command::Publish, .ports = {P}, .timeout = 30s, .signalK = qm03::Endpoint{"localhost", 4123}}},
         {{"publish", "--port", P, "--signalk-udp", "localhost:4123", "--signalk-batteries"},
          Options{.command = Command::Publish,
-                 .port = P,
+                 .ports = {P},
                  .signalK = qm03::Endpoint{"localhost", 4123},
                  .signalKBatteries = true}},
         {{"publish", "--port", P, "--mqtt", "h", "--signalk-batteries"},
@@ -240,7 +264,7 @@ TEST(CommandLine, PublishReadsThePasswordFileAndChecksTheCaFile) {
         std::ofstream file(password, std::ios::binary);
         file << "s3cret pass\r\nsecond line\n";
     }
-    const Options base{.command = Command::Publish, .port = P, .mqtt = qm03::Endpoint{"h", 1883}, .mqttUser = "u"};
+    const Options base{.command = Command::Publish, .ports = {P}, .mqtt = qm03::Endpoint{"h", 1883}, .mqttUser = "u"};
     Options withPassword = base;
     withPassword.mqttPasswordFile = password;
     EXPECT_EQ(std::get<std::optional<std::string>>(checkPublishFiles(withPassword)), "s3cret pass");

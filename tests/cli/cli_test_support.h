@@ -14,7 +14,9 @@
 namespace qm03cli {
 
 inline void PrintTo(const Options& o, std::ostream* os) {
-    *os << "Options{" << commandName(o.command) << ", port=\"" << o.port << "\", timeout=" << o.timeout.count()
+    *os << "Options{" << commandName(o.command) << ", ports=[";
+    for (const std::string& port : o.ports) *os << "\"" << port << "\" ";
+    *os << "], timeout=" << o.timeout.count()
         << "ms, catalogue=" << (o.catalogue ? "\"" + *o.catalogue + "\"" : "-") << ", json=" << o.json
         << ", count=" << (o.count ? std::to_string(*o.count) : "-")
         << ", duration=" << (o.duration ? std::to_string(o.duration->count()) + "ms" : "-") << ", csv=" << o.csv

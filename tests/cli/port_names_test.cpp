@@ -85,5 +85,24 @@ TEST(PortNames, JsonStringsAreEscaped) {
     for (const auto& [text, json] : cases) EXPECT_EQ(jsonString(text), json) << text;
 }
 
+TEST(PortNames, EachPortOfARunLogsToAFileOfItsOwn) {
+    const std::vector<std::string> listed = {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1"};
+    struct Case {
+        std::vector<std::string> given;
+        std::vector<int> positions;
+    };
+    const Case cases[] = {
+        {{"/dev/ttyUSB1"}, {2}},
+        // One port not in the list: 0, as the window numbers it.
+        {{"/dev/pts/3"}, {0}},
+        {{""}, {0}},
+        {{"/dev/ttyUSB1", "/dev/ttyUSB0"}, {2, 1}},
+        // Several: those not in the list after it, never on a listed one's number.
+        {{"/dev/pts/3", "/dev/ttyS0", "/dev/pts/4", ""}, {3, 0, 4, 5}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(logPositions(c.given, listed), c.positions) << c.given.front();
+    EXPECT_EQ(logPositions({"/dev/pts/3", "/dev/pts/4"}, {}), (std::vector<int>{0, 1}));
+}
+
 }  // namespace
 }  // namespace qm03cli

@@ -168,5 +168,20 @@ TEST(CatalogueFileCheck, ACatalogueNeedsARowWithASettingsAddress) {
     }
 }
 
+TEST(PortsCheck, TwoPathsToOneDeviceAreRefused) {
+    TempDir dir;
+    const std::string device = dir.write("ttyUSB0", "");
+    const std::string other = dir.write("ttyUSB1", "");
+    const std::string byId = (dir.path() / "usb-FTDI-port0").string();
+    std::filesystem::create_symlink(device, byId);
+    const std::string absent = (dir.path() / "ttyUSB9").string();
+    const auto check = [](std::vector<std::string> ports) {
+        return checkDistinctPorts(Options{.command = Command::Record, .ports = std::move(ports)});
+    };
+    EXPECT_EQ(check({device, other, absent}), std::nullopt);
+    EXPECT_EQ(check({other, byId, device}), refusal("qm03: record: --port \"" + byId + "\" and --port \"" + device +
+                                                    "\" are the same device, " + device));
+}
+
 }  // namespace
 }  // namespace qm03cli

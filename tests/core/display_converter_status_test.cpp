@@ -219,6 +219,12 @@ TEST(ConverterStatus, Json) {
               R"("input_voltage":null,"output1_voltage":null,"output1_current":null,"output2_voltage":null,)"
               R"("output2_current":null,"power":null,"box_temperature":null,"generator_speed":null,)"
               R"("panel_voltage":null,"alarms":[],"warnings":[],"states":[]})");
+    // With several converters each line says its port first.
+    EXPECT_EQ(statusJson(noData(), "/dev/serial/by-id/usb-\"x\""),
+              R"({"port":"/dev/serial/by-id/usb-\"x\"","serial":null,"firmware":null,"protocol":"V2","live":false,)"
+              R"("input_voltage":null,"output1_voltage":null,"output1_current":null,"output2_voltage":null,)"
+              R"("output2_current":null,"power":null,"box_temperature":null,"generator_speed":null,)"
+              R"("panel_voltage":null,"alarms":[],"warnings":[],"states":[]})");
 
     // Halfway values round away from zero, a tiny negative writes no "-0", strings are escaped.
     const ConverterStatus odd{.inputVoltage = 0.0005, .output1Voltage = -0.0001, .output1Current = 1234.5675,

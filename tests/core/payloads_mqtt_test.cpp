@@ -135,6 +135,39 @@ TEST(PublishMqtt, HomeAssistantConfigsInFull) {
                            R"("model":"QM-03","serial_number":"QM-03-0007"},)" + origin + "}"}));
 }
 
+// Several converters on one connection: each entity needs its converter and the run
+// online; a clone's names carry its port's.
+TEST(PublishMqtt, ConvertersSharingAConnection) {
+    EXPECT_EQ(mqttPublisherAvailabilityMessage("boat", "ttyUSB0", true),
+              (MqttMessage{"boat/publisher/ttyUSB0/availability", "online"}));
+    EXPECT_EQ(mqttPublisherAvailabilityMessage("boat", "ttyUSB0", false),
+              (MqttMessage{"boat/publisher/ttyUSB0/availability", "offline"}));
+    EXPECT_EQ(mqttPublisherDevicesMessage("boat", "ttyUSB0", {"qm03_0042", "qm03_0042_ttyUSB1"}),
+              (MqttMessage{"boat/publisher/ttyUSB0/devices", R"(["qm03_0042","qm03_0042_ttyUSB1"])"}));
+    EXPECT_EQ(mqttLastWill("qm03", PublishedDevice(42, "ttyUSB1")),
+              (MqttMessage{"qm03/qm03_0042_ttyUSB1/availability", "offline"}));
+
+    const std::string origin = R"("origin":{"name":"qm03","sw_version":")" + std::string(programVersion()) + R"("})";
+    const std::vector<MqttMessage> configs = homeAssistantConfigs("qm03", PublishedDevice(42, "ttyUSB1"), 123,
+                                                                  "homeassistant", "qm03/publisher/ttyUSB0/availability");
+    ASSERT_EQ(configs.size(), 40U);
+    EXPECT_EQ(configs[12 + 9],
+              (MqttMessage{"homeassistant/binary_sensor/qm03_0042_ttyUSB1_batt_shorted/config",
+                           R"({"name":"Batt shorted","unique_id":"qm03_0042_ttyUSB1_batt_shorted",)"
+                           R"("state_topic":"qm03/qm03_0042_ttyUSB1/state",)"
+                           R"("value_template":"{{ 'ON' if 'batt_shorted' in value_json.alarms else 'OFF' }}",)"
+                           R"("availability":[{"topic":"qm03/qm03_0042_ttyUSB1/availability"},)"
+                           R"({"topic":"qm03/publisher/ttyUSB0/availability"}],"availability_mode":"all",)"
+                           R"("device_class":"problem",)"
+                           R"("device":{"identifiers":["qm03_0042_ttyUSB1"],"name":"QM-03-0042 ttyUSB1",)"
+                           R"("manufacturer":"Norvane","model":"QM-03","serial_number":"QM-03-0042","sw_version":"1.23"},)" +
+                               origin + "}"}));
+    for (const MqttMessage& config : configs) {
+        EXPECT_EQ(config.payload.find("availability_topic"), std::string::npos) << config.topic;
+        EXPECT_NE(config.payload.find(R"("availability_mode":"all")"), std::string::npos) << config.topic;
+    }
+}
+
 // Every entity's config, built here from one row each.
 TEST(PublishMqtt, HomeAssistantConfigsEveryEntity) {
     const std::string device = R"({"identifiers":["qm03_0042"],"name":"QM-03-0042","manufacturer":"Norvane",)"

@@ -35,6 +35,36 @@ TEST(PublishNames, DeviceIdsFromTheSerialNumber) {
     }
 }
 
+TEST(PublishNames, ConvertersOfOneRunNeverShareANameEvenWithOneSerialNumber) {
+    const std::vector<std::string> ports = {"/dev/ttyUSB0", "/dev/serial/by-id/usb-FTDI A+#1", "/tmp/a/ttyUSB0",
+                                            "/dev/ttyUSB3"};
+    using Devices = std::vector<std::optional<PublishedDevice>>;
+    struct Case {
+        std::vector<std::optional<i64>> serials;
+        Devices names;
+    };
+    const Case cases[] = {
+        {{42, 7, std::nullopt, 8}, Devices{PublishedDevice(42), PublishedDevice(7), std::nullopt, PublishedDevice(8)}},
+        // The later port's converter takes its port's name, whichever answered first.
+        {{std::nullopt, 42, 42}, Devices{std::nullopt, PublishedDevice(42), PublishedDevice(42, "ttyUSB0")}},
+        {{42, 42, 7, 42},
+         Devices{PublishedDevice(42), PublishedDevice(42, "usb-FTDI_A__1"), PublishedDevice(7),
+                 PublishedDevice(42, "ttyUSB3")}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(publishedDevices(c.serials, ports), c.names);
+    // Clones on ports of one file name: a count after the second.
+    EXPECT_EQ(publishedDevices({42, 42, 42}, {"/dev/ttyUSB0", "/x/ttyUSB0", "/y/ttyUSB0"}),
+              (Devices{PublishedDevice(42), PublishedDevice(42, "ttyUSB0"), PublishedDevice(42, "ttyUSB0_2")}));
+
+    const PublishedDevice clone(42, "ttyUSB1");
+    EXPECT_EQ(std::vector<std::string>({mqttDeviceId(clone), signalKDeviceId(clone), signalKSourceId(clone),
+                                        deviceName(clone)}),
+              std::vector<std::string>({"qm03_0042_ttyUSB1", "qm030042ttyUSB1", "0042_ttyUSB1", "QM-03-0042 ttyUSB1"}));
+    EXPECT_EQ(signalKDeviceId(PublishedDevice(42, "usb-FTDI_A_1")), "qm030042usbFTDIA1");
+    EXPECT_EQ(portName("/dev/pts/3"), "3");
+    EXPECT_EQ(portName("ttyS0"), "ttyS0");
+}
+
 TEST(PublishNames, BitNamesForHomeAssistantAndSignalK) {
     const std::pair<const char*, const char*> displayNames[] = {
         {"batt_shorted", "Batt shorted"}, {"no_batt1", "No batt1"}, {"overpower", "Overpower"}, {"", ""}};
@@ -85,6 +115,8 @@ TEST(PublishNames, EveryPublishedName) {
 |---|---|
 | MQTT topic | `<base>/<id>/state` |
 | MQTT topic | `<base>/<id>/availability` |
+| MQTT topic | `<base>/publisher/<port>/availability` (several ports) |
+| MQTT topic | `<base>/publisher/<port>/devices` (several ports) |
 | state JSON key | `serial` |
 | state JSON key | `firmware` |
 | state JSON key | `protocol` |

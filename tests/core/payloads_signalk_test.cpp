@@ -301,6 +301,23 @@ TEST(PublishSignalK, NothingWithoutASerialNumberAndAnotherConverterIsANewStart) 
         << sent[2];
 }
 
+TEST(PublishSignalK, AClonesDeltasComeFromASourceOfItsOwn) {
+    SignalKSchedule schedule;
+    const std::vector<std::string> sent =
+        schedule.tick(0, stamp(0), PublishedDevice(42, "ttyUSB1"), running(), {LinkState::Silent, {}});
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(sent[1], R"({"context":"vessels.self","updates":[{"source":{"label":"qm03","src":"0042_ttyUSB1"},)"
+                       R"("timestamp":"2024-05-01T12:00:00.000Z","values":[)"
+                       R"({"path":"notifications.electrical.chargers.qm030042ttyUSB1.silent",)"
+                       R"("value":{"state":"warn","method":["visual"],"message":"QM-03-0042 ttyUSB1: NO DATA"}}]}]})");
+    // Named again (its twin went): the old name says goodbye first.
+    const std::vector<std::string> renamed =
+        schedule.tick(1000, stamp(1000), PublishedDevice(42), running(), {LinkState::Silent, {}});
+    ASSERT_EQ(renamed.size(), 3U);
+    EXPECT_NE(renamed[0].find(R"("message":"QM-03-0042 ttyUSB1: NO DATA, publishing stopped")"), std::string::npos);
+    EXPECT_NE(renamed[2].find(R"("src":"0042"})"), std::string::npos);
+}
+
 TEST(PublishSignalK, ChargingModeFromTheInfoLamps) {
     const std::pair<std::vector<ActiveBit>, std::string_view> cases[] = {
         {{absReached}, "acceptance"},

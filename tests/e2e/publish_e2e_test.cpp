@@ -10,7 +10,9 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QNetworkDatagram>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <functional>
@@ -31,6 +33,35 @@ qint64 csvSize(const QString& dir) {
     return files.isEmpty() ? -1 : files.first().size();
 }
 
+// An EEPROM file whose serial number (address 29) is `serial`.
+QString eepromWithSerial(const QTemporaryDir& dir, const QString& name, int serial) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(QByteArray("29 ") + QByteArray::number(serial) + '\n');
+    return file.fileName();
+}
+
+// A message on `topic` that `wanted` accepts, among those read already or those to come.
+std::optional<QByteArray> seen(Subscriber& sub, const QByteArray& topic,
+                               const std::function<bool(const QByteArray&)>& wanted) {
+    for (const auto& [t, payload] : sub.messages) {
+        if (t == topic && wanted(payload)) return payload;
+    }
+    return sub.next(topic, wanted);
+}
+
+// The Signal K sources ("src") of the deltas that came to `socket`.
+QSet<QString> signalKSources(QUdpSocket& socket) {
+    QSet<QString> sources;
+    while (socket.hasPendingDatagrams()) {
+        const QJsonObject delta = object(socket.receiveDatagram().data());
+        for (const QJsonValue update : delta[QLatin1String("updates")].toArray()) {
+            sources.insert(update[QLatin1String("source")][QLatin1String("src")].toString());
+        }
+    }
+    return sources;
+}
+
 bool csvGrows(const QString& dir) {
     const qint64 before = csvSize(dir);
     return QTest::qWaitFor([&] { return csvSize(dir) > before && before >= 0; }, deadlineMs) ||
@@ -49,6 +80,8 @@ private slots:
     void aCaFileGoneBeforeTheConverterAnswersNeverMeansPlainText();
     void badInput_data();
     void badInput();
+    void twoConvertersOnOneConnection();
+    void clonesOfOneImageAreKeptApart();
 };
 
 void PublishEndToEnd::mqttDiscoveryStateFaultsAndComebacks() {
@@ -342,6 +375,121 @@ void PublishEndToEnd::badInput() {
     QVERIFY2(publish.stderrHas(message), qPrintable(publish.err()));
     if (args.contains(QStringLiteral("--record"))) QVERIFY(csvGrows(logDir));
     QCOMPARE(publish.terminate(), 0);
+}
+
+// One connection for both: each its own device, state and availability, and the run's
+// availability that every entity also needs; losing one converter marks only that one.
+void PublishEndToEnd::twoConvertersOnOneConnection() {
+    QTemporaryDir dir;
+    Broker broker(dir.path(), freePort());
+    QVERIFY(broker.start());
+    QUdpSocket signalK;
+    QVERIFY(signalK.bind(QHostAddress::LocalHost, 0));
+    const QString first = dir.filePath(QStringLiteral("first"));
+    const QString second = dir.filePath(QStringLiteral("second"));
+    const QStringList secondOptions{QStringLiteral("--eeprom"), eepromWithSerial(dir, QStringLiteral("e.txt"), 7)};
+    Sim one(first);
+    auto two = std::make_unique<Sim>(second, secondOptions);
+    Subscriber sub(broker.port());
+    Publish publish({QStringLiteral("--port"), first, QStringLiteral("--port"), second, QStringLiteral("--mqtt"),
+                     QStringLiteral("127.0.0.1:%1").arg(broker.port()), QStringLiteral("--signalk-udp"),
+                     QStringLiteral("127.0.0.1:%1").arg(signalK.localPort())});
+
+    const auto any = [](const QByteArray&) { return true; };
+    const auto is = [](const char* text) { return [text](const QByteArray& p) { return p == text; }; };
+    const QByteArray run = "qm03/publisher/first/availability";
+    QVERIFY(seen(sub, run, is("online")));
+    for (const char* id : {"qm03_0042", "qm03_0007"}) {
+        const QByteArray topic = "homeassistant/sensor/" + QByteArray(id) + "_output1_voltage/config";
+        const auto config = seen(sub, topic, any);
+        QVERIFY2(config, topic.constData());
+        const QJsonObject o = object(*config);
+        QCOMPARE(o[QLatin1String("device")][QLatin1String("identifiers")].toArray(), QJsonArray{QLatin1String(id)});
+        QCOMPARE(o[QLatin1String("availability")].toArray(),
+                 (QJsonArray{QJsonObject{{"topic", "qm03/" + QString::fromLatin1(id) + "/availability"}},
+                             QJsonObject{{"topic", QString::fromLatin1(run)}}}));
+        QCOMPARE(o[QLatin1String("availability_mode")].toString(), QStringLiteral("all"));
+        QVERIFY(!o.contains(QLatin1String("availability_topic")));
+    }
+    for (const auto& [id, serial] : {std::pair{"qm03_0042", "QM-03-0042"}, std::pair{"qm03_0007", "QM-03-0007"}}) {
+        const QByteArray topic = "qm03/" + QByteArray(id);
+        QVERIFY(seen(sub, topic + "/availability", is("online")));
+        const auto state = seen(sub, topic + "/state", any);
+        QVERIFY(state);
+        QCOMPARE(object(*state)[QLatin1String("serial")].toString(), QString::fromLatin1(serial));
+        QCOMPARE(object(*state)[QLatin1String("output1_voltage")].toDouble(), steady("CHA_VChargeBatt1US") / 1000);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return signalKSources(signalK).contains(QStringLiteral("0007")); }, deadlineMs));
+    QVERIFY(QTest::qWaitFor([&] { return signalKSources(signalK).contains(QStringLiteral("0042")); }, deadlineMs));
+
+    // The second switched off: it goes offline, the first goes on.
+    two.reset();
+    QVERIFY(sub.next("qm03/qm03_0007/availability", is("offline")));
+    const qsizetype lost = sub.messages.size();
+    for (int i = 0; i < 3; ++i) QVERIFY(sub.next("qm03/qm03_0042/state", any));
+    for (qsizetype i = lost; i < sub.messages.size(); ++i) {
+        QVERIFY2(sub.messages[i].second != "offline", sub.messages[i].first.constData());
+    }
+    two = std::make_unique<Sim>(second, secondOptions);
+    QVERIFY(sub.next("qm03/qm03_0007/availability", is("online")));
+    QVERIFY2(!publish.err().contains(QStringLiteral("published as")), qPrintable(publish.err()));
+
+    // The program dies: its will takes every entity offline.
+    publish.kill();
+    QVERIFY(sub.next(run, is("offline")));
+    // The next run does not hear the second: it marks it offline, as the dead run could not.
+    two.reset();
+    Publish again({QStringLiteral("--port"), first, QStringLiteral("--port"), second, QStringLiteral("--mqtt"),
+                   QStringLiteral("127.0.0.1:%1").arg(broker.port())});
+    QVERIFY(sub.next(run, is("online")));
+    QVERIFY(sub.next("qm03/qm03_0007/availability", is("offline")));
+    QCOMPARE(again.terminate(), 0);
+    QVERIFY(sub.next("qm03/qm03_0042/availability", is("offline")));
+    QVERIFY(sub.next(run, is("offline")));
+}
+
+// Two converters with one serial number: the second is published under its port's name too.
+void PublishEndToEnd::clonesOfOneImageAreKeptApart() {
+    QTemporaryDir dir;
+    Broker broker(dir.path(), freePort());
+    QVERIFY(broker.start());
+    QUdpSocket signalK;
+    QVERIFY(signalK.bind(QHostAddress::LocalHost, 0));
+    const QString first = dir.filePath(QStringLiteral("first"));
+    const QString second = dir.filePath(QStringLiteral("ttyUSB1"));
+    Sim one(first);
+    Sim two(second);
+    Subscriber sub(broker.port());
+    Publish publish({QStringLiteral("--port"), first, QStringLiteral("--port"), second, QStringLiteral("--mqtt"),
+                     QStringLiteral("127.0.0.1:%1").arg(broker.port()), QStringLiteral("--signalk-udp"),
+                     QStringLiteral("127.0.0.1:%1").arg(signalK.localPort())});
+    const QString why = QStringLiteral("qm03: %1 answers with serial number QM-03-0042, as %2 does (converters cloned "
+                                       "from one image?): it is published as qm03_0042_ttyUSB1 so that the two do not "
+                                       "mix. Give each converter a serial number of its own (setting 29).\n")
+                            .arg(second, first);
+    QVERIFY2(publish.stderrHas(why), qPrintable(publish.err()));
+
+    const auto any = [](const QByteArray&) { return true; };
+    QVERIFY(seen(sub, "qm03/qm03_0042/state", any));
+    QVERIFY(seen(sub, "qm03/qm03_0042_ttyUSB1/state", any));
+    const auto config = seen(sub, "homeassistant/sensor/qm03_0042_ttyUSB1_power/config", any);
+    QVERIFY(config);
+    QCOMPARE(object(*config)[QLatin1String("device")].toObject(),
+             (QJsonObject{{"identifiers", QJsonArray{"qm03_0042_ttyUSB1"}},
+                          {"name", "QM-03-0042 ttyUSB1"},
+                          {"manufacturer", "Norvane"},
+                          {"model", "QM-03"},
+                          {"serial_number", "QM-03-0042"},
+                          {"sw_version", "1.23"}}));
+    QSet<QString> sources;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            sources += signalKSources(signalK);
+            return sources.contains(QStringLiteral("0042")) && sources.contains(QStringLiteral("0042_ttyUSB1"));
+        },
+        deadlineMs));
+    QCOMPARE(publish.terminate(), 0);
+    QCOMPARE(publish.err().count(QStringLiteral("answers with serial number")), 1);
 }
 
 QTEST_GUILESS_MAIN(PublishEndToEnd)

@@ -31,8 +31,9 @@ inline double steady(const char* name) {
 
 class Sim {
 public:
-    explicit Sim(const QString& link) {
-        process_.start(QStringLiteral(QM03_SIM_PATH), {QStringLiteral("--steady"), QStringLiteral("--link"), link});
+    explicit Sim(const QString& link, const QStringList& options = {}) {
+        process_.start(QStringLiteral(QM03_SIM_PATH),
+                       QStringList{QStringLiteral("--steady"), QStringLiteral("--link"), link} + options);
         process_.waitForStarted(5000);
         (void)QTest::qWaitFor([&] { return process_.canReadLine(); }, 5000);
     }
@@ -76,6 +77,11 @@ public:
     int terminate() {
         ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
         return finished();
+    }
+    // SIGKILL: no goodbye, as when the machine loses power.
+    void kill() {
+        ::kill(static_cast<pid_t>(process_.processId()), SIGKILL);
+        process_.waitForFinished(deadlineMs);
     }
     int finished() {
         if (!process_.waitForFinished(deadlineMs)) return -1;

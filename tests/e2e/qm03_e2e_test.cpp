@@ -316,6 +316,9 @@ private slots:
     void vanishedConverterEndsOtherCommands();
     void pathsAreTakenVerbatim();
     void lostOutputEndsTheCommand();
+    void monitorShowsEachConverterOfSeveral();
+    void oneUnpluggedConverterHoldsUpNoOther();
+    void recordWritesAFilePerConverter();
 };
 
 void Qm03E2eTest::initTestCase() {
@@ -559,6 +562,9 @@ void Qm03E2eTest::exitCodes_data() {
                                    << QStringList{"settings", "write", "--port", "{port}", "41=14500"} << false << 5
                                    << "qm03: 1 of 1 written settings are not what the converter holds.\n"
                                    << abs12V + "14500\trefused, the converter holds 14300\n";
+    QTest::newRow("the same port twice")
+        << steady << QStringList{"monitor", "--port", "{port}", "--json", "--port", "{port}"} << false << 2
+        << "qm03: monitor: --port \"{port}\" is given twice; give each converter's port once\n" << "";
     QTest::newRow("file differs") << steady << QStringList{"settings", "diff", "--port", "{port}", "{dir}/boat.txt"}
                                   << false << 1 << "" << abs12V + "converter 14300\tfile 14500\n";
 }
@@ -714,6 +720,122 @@ void Qm03E2eTest::lostOutputEndsTheCommand() {
         QVERIFY2(shell.waitForFinished(runDeadlineMs), c.name);
         QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), c.out);
         QCOMPARE(QString::fromUtf8(shell.readAllStandardError()), c.err);
+    }
+}
+
+// Lines of monitor --json by their "port".
+std::map<QString, QList<QJsonObject>> byPort(const QStringList& lines) {
+    std::map<QString, QList<QJsonObject>> found;
+    for (const QString& line : lines) {
+        QJsonObject status = parsed(line);
+        found[status.take(QStringLiteral("port")).toString()].append(status);
+    }
+    return found;
+}
+
+QJsonObject withSerial(QJsonObject status, const QString& serial) {
+    status[QStringLiteral("serial")] = serial;
+    return status;
+}
+
+void Qm03E2eTest::monitorShowsEachConverterOfSeveral() {
+    Bench first;
+    Bench second({"--steady", "--protocol", "1"}, "29 7\n");
+    const QString other = second.sim->port();
+    Result r = first.run({"monitor", "--port", "{port}", "--port", other, "--json", "--count", "3"});
+    QCOMPARE(r.err, QString());
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.outLines().size(), 6);
+    const auto lines = byPort(r.outLines());
+    QCOMPARE(lines.size(), 2U);
+    QCOMPARE(lines.at(first.sim->port()).size(), 3);
+    QCOMPARE(lines.at(other).size(), 3);
+    QCOMPARE(lines.at(first.sim->port()).last(), steadyStatus("V2", steady("SOU_VBusUL")));
+    QCOMPARE(lines.at(other).last(), withSerial(steadyStatus("V1", qm03sim::kSteadyVBusVersion1), "QM-03-0007"));
+
+    r = first.run({"monitor", "--port", other, "--port", "{port}", "--count", "1"});
+    QCOMPARE(r.code, 0);
+    const QStringList text = r.outLines();
+    QCOMPARE(text.size(), 2);
+    QCOMPARE(text.filter(QRegularExpression("^" + QRegularExpression::escape(other) + ": input 13\\.00 V ")).size(), 1);
+    QCOMPARE(text.filter(QRegularExpression("^" + QRegularExpression::escape(first.sim->port()) + ": input 70\\.54 V "))
+                 .size(),
+             1);
+}
+
+// The other converter's lines keep coming while one is away; that one comes back by itself.
+void Qm03E2eTest::oneUnpluggedConverterHoldsUpNoOther() {
+    Bench bench;
+    const QString link = bench.dir.filePath(QStringLiteral("second link"));
+    const QStringList secondOptions{"--steady", "--link", link, "--eeprom", bench.dir.filePath("second.txt")};
+    {
+        QFile eeprom(bench.dir.filePath("second.txt"));
+        QVERIFY(eeprom.open(QIODevice::WriteOnly) && eeprom.write("29 7\n") > 0);
+    }
+    std::optional<Sim> second(std::in_place, secondOptions);
+    auto monitor = bench.start({"monitor", "--port", "{port}", "--port", link, "--json"});
+    const auto liveLines = [&](const QString& port, const QString& serial) {
+        const auto lines = byPort(monitor->outLines());
+        const auto found = lines.find(port);
+        if (found == lines.end()) return qsizetype(0);
+        return std::count_if(found->second.begin(), found->second.end(), [&](const QJsonObject& o) {
+            return o.value("live").toBool() && o.value("serial").toString() == serial;
+        });
+    };
+    QVERIFY(QTest::qWaitFor([&] { return liveLines(bench.sim->port(), "QM-03-0042") >= 1 && liveLines(link, "QM-03-0007") >= 1; },
+                            20000));
+
+    second.reset();
+    const QString gone = "qm03: " + link + " is gone (unplugged or switched off); waiting for it to come back.\n";
+    QVERIFY2(monitor->waitForErr(gone), qPrintable(monitor->err()));
+    const qsizetype before = liveLines(bench.sim->port(), "QM-03-0042");
+    QVERIFY(QTest::qWaitFor([&] { return liveLines(bench.sim->port(), "QM-03-0042") >= before + 3; }, 20000));
+    const QJsonObject away = byPort(monitor->outLines()).at(link).last();
+    QCOMPARE(away.value("live").toBool(), false);
+
+    second.emplace(secondOptions);
+    const QString back = "qm03: " + link + " is back.\n";
+    QVERIFY2(monitor->waitForErr(back), qPrintable(monitor->err()));
+    const qsizetype again = liveLines(link, "QM-03-0007");
+    QVERIFY(QTest::qWaitFor([&] { return liveLines(link, "QM-03-0007") > again; }, 20000));
+    QCOMPARE(byPort(monitor->outLines()).at(link).last(),
+             withSerial(steadyStatus("V2", steady("SOU_VBusUL")), "QM-03-0007"));
+
+    monitor->signal(SIGTERM);
+    const Result r = monitor->finish();
+    QCOMPARE(r.err, gone + back);
+    QCOMPARE(r.code, 0);
+}
+
+void Qm03E2eTest::recordWritesAFilePerConverter() {
+    Bench first;
+    Bench second;
+    const QString logs = first.dir.filePath(QStringLiteral("logs"));
+    const QString other = second.sim->port();
+    const Result r = first.run({"record", "--port", "{port}", "--port", other, "--out", logs, "--duration", "3"});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QString());
+    const QStringList names = QDir(logs).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(names.size(), 2);
+    // Each port says its file; neither is listed by the system, so they are numbered after its list.
+    const QRegularExpression said(R"(^qm03: (.+): recording to (.+/\d{4}_\d\d_\d\d_LogNorvane_COM\d+\.csv)$)");
+    std::map<QString, QString> fileOf;
+    for (const QString& line : r.err.split('\n', Qt::SkipEmptyParts)) {
+        const auto match = said.match(line);
+        QVERIFY2(match.hasMatch(), qPrintable(r.err));
+        fileOf[match.captured(1)] = match.captured(2);
+    }
+    QVERIFY2(fileOf.size() == 2 && fileOf.contains(first.sim->port()) && fileOf.contains(other), qPrintable(r.err));
+    QStringList files{fileOf.at(first.sim->port()), fileOf.at(other)};
+    files.sort();
+    QCOMPARE(files, (QStringList{QDir(logs).filePath(names[0]), QDir(logs).filePath(names[1])}));
+    for (const QString& file : files) {
+        const QByteArray bytes = fileBytes(file);
+        QVERIFY(bytes.endsWith('\n'));
+        const QStringList logLines = QString::fromUtf8(bytes).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(logLines.value(0), csvHeader);
+        QVERIFY2(logLines.size() >= 3, qPrintable(logLines.join('\n')));
+        QCOMPARE(badCsvLines(logLines.mid(1)), QStringList());
     }
 }
 
