@@ -2,8 +2,10 @@
 
 #include <QHeaderView>
 #include <QPainter>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include "app/controls.h"
@@ -62,12 +64,24 @@ ConverterList::ConverterList(QWidget* parent) : QWidget(parent) {
     // A port's name ends in what tells it from its neighbours.
     table_->setTextElideMode(Qt::ElideLeft);
     table_->setColumnCount(ColumnCount);
-    table_->setHorizontalHeaderLabels({tr("Port"), tr("Serial #"), tr("Firmware"), tr("Data"), tr("Faults")});
+    table_->setHorizontalHeaderLabels({tr("Port"), tr("Serial #"), tr("Firmware"), tr("Data"), tr("Faults"), tr("Job")});
+    table_->setColumnHidden(Job, true);
     table_->horizontalHeader()->setFont(systemFont(11, true));
     table_->verticalHeader()->setDefaultSectionSize(22);
     const int widths[] = {64, 100, 62, 52};
     for (int c = 0; c < Faults; ++c) table_->setColumnWidth(c, widths[c]);
     column->addWidget(table_);
+    // The bench's jobs, on every converter listed.
+    auto* jobs = new QHBoxLayout;
+    applyToAll_ = new QPushButton(tr("Apply settings file to all…"), this);
+    applyToAll_->setObjectName(QStringLiteral("applyToAllButton"));
+    flashAll_ = new QPushButton(tr("Flash all…"), this);
+    flashAll_->setObjectName(QStringLiteral("flashAllButton"));
+    jobs->addWidget(applyToAll_);
+    jobs->addWidget(flashAll_);
+    column->addLayout(jobs);
+    connect(applyToAll_, &QPushButton::clicked, this, &ConverterList::applyToAllPressed);
+    connect(flashAll_, &QPushButton::clicked, this, &ConverterList::flashAllPressed);
 
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
         const int row = selectedRow();
@@ -88,6 +102,7 @@ void ConverterList::setRowCount(int count) {
     }
     // A row that moved up holds another converter now: drawn anew when it is shown.
     rows_.assign(static_cast<std::size_t>(count), std::nullopt);
+    for (int row = 0; row < count; ++row) table_->item(row, Job)->setText(QString());
 }
 
 void ConverterList::showRow(int index, const qm03engine::ConverterRow& row) {
@@ -125,6 +140,26 @@ void ConverterList::showRow(int index, const qm03engine::ConverterRow& row) {
     }
     marks->setIcon(icon);
     table_->setIconSize(QSize(6 * markPitch, markSize));
+}
+
+void ConverterList::showJob(int index, const QString& state, const QString& detail) {
+    if (index < 0 || index >= rowCount()) return;
+    table_->setColumnHidden(Job, false);
+    QTableWidgetItem* item = table_->item(index, Job);
+    item->setText(state);
+    item->setToolTip(detail.isEmpty() ? state : detail);
+    const bool failed = state == QStringLiteral("failed");
+    item->setData(Qt::ForegroundRole, failed ? QVariant(QColor(200, 0, 0)) : QVariant());
+}
+
+void ConverterList::setJobsEnabled(bool enabled) {
+    applyToAll_->setEnabled(enabled);
+    flashAll_->setEnabled(enabled);
+}
+
+QStringList ConverterList::jobTexts(int index) const {
+    const QTableWidgetItem* item = table_->item(index, Job);
+    return {item->text(), item->text().isEmpty() ? QString() : item->toolTip()};
 }
 
 void ConverterList::select(int index) {

@@ -14,6 +14,7 @@
 
 #include "engine/converter_set.h"
 
+class QPushButton;
 class QTableWidget;
 
 namespace qm03app {
@@ -21,7 +22,7 @@ namespace qm03app {
 class ConverterList : public QWidget {
     Q_OBJECT
 public:
-    enum Column { Port, Serial, Firmware, Data, Faults, ColumnCount };
+    enum Column { Port, Serial, Firmware, Data, Faults, Job, ColumnCount };
     static constexpr int panelWidth = 360;
 
     explicit ConverterList(QWidget* parent = nullptr);
@@ -31,6 +32,10 @@ public:
     void showRow(int index, const qm03engine::ConverterRow& row);
     // Marks the converter shown, without reporting a choice.
     void select(int index);
+    // The Job column, shown from the first job on: a row's state, its detail as a tip.
+    void showJob(int index, const QString& state, const QString& detail);
+    // The job buttons are off while a job runs.
+    void setJobsEnabled(bool enabled);
 
     // ---- What it shows ----
     int rowCount() const;
@@ -41,13 +46,19 @@ public:
     QList<QColor> faultMarks(int index) const;
     // The row's serial number is marked as another row's too.
     bool clashMarked(int index) const;
+    // The Job column's text and tip; empty before a job.
+    QStringList jobTexts(int index) const;
 
 signals:
     // The user chose the row's converter.
     void rowChosen(int index);
+    void applyToAllPressed();
+    void flashAllPressed();
 
 private:
     QTableWidget* table_ = nullptr;
+    QPushButton* applyToAll_ = nullptr;
+    QPushButton* flashAll_ = nullptr;
     // What each row shows; nothing: not drawn yet.
     std::vector<std::optional<qm03engine::ConverterRow>> rows_;
 };

@@ -24,6 +24,7 @@
 #include "app/fault_alerts.h"
 #include "app/firmware_page.h"
 #include "app/menu_bar.h"
+#include "app/bench_control.h"
 #include "app/port_chooser.h"
 #include "app/progress_wheel.h"
 #include "app/publishing_control.h"
@@ -356,11 +357,13 @@ void MainWindow::showConverterList() {
         addDockWidget(Qt::RightDockWidgetArea, listDock_);
         connect(converterList_, &ConverterList::rowChosen, this,
                 [this](int row) { converters_.show(static_cast<std::size_t>(row)); });
+        benchControl_ = new BenchControl(converters_, *converterList_, *settingsFiles_, env_, this);
     }
     converterList_->setRowCount(static_cast<int>(converters_.size()));
     for (std::size_t i = 0; i < converters_.size(); ++i) {
         converterList_->showRow(static_cast<int>(i), converters_.row(i));
     }
+    benchControl_->showRows();
     converterList_->select(static_cast<int>(converters_.shownIndex()));
     listDock_->setVisible(wanted);
 }

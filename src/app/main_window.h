@@ -30,6 +30,7 @@ using qm03engine::FirmwareRun;
 using qm03engine::Session;
 using qm03engine::SettingsEditor;
 
+class BenchControl;
 class ConverterList;
 class FaultAlerts;
 class FirmwarePage;
@@ -83,6 +84,8 @@ public:
     void openPortChooser();
     // Made when a second converter connects; null before.
     ConverterList* converterList() const { return converterList_; }
+    // The bench's jobs, made with the list; null before.
+    BenchControl* benchControl() const { return benchControl_; }
     // Publishing and the fault alerts as saved; not done by the constructor, so a
     // window made in a test leaves the user's settings alone.
     void startSavedPublishing();
@@ -147,6 +150,7 @@ private:
     RawDataPage* rawDataPage_ = nullptr;
     SettingsFiles* settingsFiles_ = nullptr;
     QDockWidget* listDock_ = nullptr;
+    BenchControl* benchControl_ = nullptr;
     ConverterList* converterList_ = nullptr;
     bool listWanted_ = true;  // View › Converter List
     std::unique_ptr<TrendsWindow> trends_;

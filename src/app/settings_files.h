@@ -35,11 +35,12 @@ public:
     std::optional<QString> writeSettings(const QString& path) const { return storage_->writeSettings(path); }
     QString backupBeforeFlash() const { return storage_->backupBeforeFlash(); }
 
-private:
     // The chosen file's content and its name without the folder, or nothing when
     // cancelled or after telling the user why it cannot be used.
     std::optional<qm03::SettingsFileContent> chooseSettingsFile(const QString& title, QString& name);
+    FileDialogs& fileDialogs() const { return *dialogs_; }
 
+private:
     qm03engine::SettingsStorage* storage_;
     qm03engine::SettingsEditor* editor_;
     Environment env_;

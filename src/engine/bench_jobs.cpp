@@ -27,7 +27,20 @@ QString BenchJob::summary() const {
     return QStringLiteral("%1 of %2 converters %3.").arg(done).arg(rows_.size()).arg(what);
 }
 
+void BenchJob::forget(const Session* session) {
+    for (std::size_t row = 0; row < units_.size(); ++row) {
+        if (units_[row].session != session) continue;
+        units_[row] = BenchUnit{units_[row].name, nullptr, nullptr, nullptr, nullptr};
+        const BenchRow::State state = rows_[row].state;
+        if (running_ && state != BenchRow::State::Done && state != BenchRow::State::Failed) {
+            set(static_cast<int>(row), BenchRow::State::Failed, QStringLiteral("disconnected"));
+        }
+    }
+}
+
 void BenchJob::set(int row, BenchRow::State state, const QString& detail) {
+    const BenchRow::State before = rows_[static_cast<std::size_t>(row)].state;
+    if (before == BenchRow::State::Done || before == BenchRow::State::Failed) return;  // ended once
     rows_[static_cast<std::size_t>(row)].state = state;
     rows_[static_cast<std::size_t>(row)].detail = detail;
     emit rowChanged(row);
@@ -62,6 +75,10 @@ void BenchJob::start(Kind kind) {
 
 void BenchJob::readAndBackUp(int row, bool needsData, std::function<void()> then) {
     const BenchUnit& unit = units_[static_cast<std::size_t>(row)];
+    if (!unit.session) {
+        set(row, BenchRow::State::Failed, QStringLiteral("disconnected"));
+        return;
+    }
     if (unit.editor->isReading() || unit.editor->isWriting() || (unit.firmware && unit.firmware->isRunning())) {
         set(row, BenchRow::State::Failed, QStringLiteral("busy: a settings read, write or firmware run is on"));
         return;

@@ -50,6 +50,10 @@ public:
     // fails every row before anything starts.
     void flash(const QString& hexPath);
 
+    // The converter went away (disconnected) while the job runs: its row fails, and
+    // nothing of it is touched again.
+    void forget(const Session* session);
+
     bool isRunning() const { return running_; }
     const std::vector<BenchRow>& rows() const { return rows_; }
     const std::vector<BenchUnit>& units() const { return units_; }

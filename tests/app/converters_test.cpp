@@ -4,11 +4,15 @@
 // marks of a row (faults, the same serial number twice, an unplugged hub).
 #include <QComboBox>
 #include <QDockWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QtTest>
 
+#include "app/bench_control.h"
 #include "app/converter_list.h"
+#include "app/settings_files.h"
 #include "app/menu_bar.h"
 #include "app/port_chooser.h"
 #include "app/raw_data_page.h"
@@ -106,6 +110,7 @@ private slots:
     void aPortInUseIsNeitherOfferedNorTakenTwice();
     void aRowShowsItsOwnFaultsAndASerialNumberSeenTwice();
     void unpluggingTheHubPutsEveryRowToWaiting();
+    void benchJobsShowEachRowAndSayHowManySucceeded();
 };
 
 void ConvertersTest::theListShowsBesideTheUnchangedLayoutOnlyWithASecondConverter() {
@@ -308,6 +313,50 @@ void ConvertersTest::unpluggingTheHubPutsEveryRowToWaiting() {
     }
     QCOMPARE(b.list().rowCount(), 3);
     QVERIFY(b.h.messages.texts.isEmpty());
+}
+
+// The buttons under the list run a job on every converter and show each one's state in
+// the Job column; a file no converter can take, or converters that send nothing, fail
+// every row at once, with nothing started and no backup taken.
+void ConvertersTest::benchJobsShowEachRowAndSayHowManySucceeded() {
+    Bench b;
+    b.connectFirst(0);
+    b.connectAnother(1);
+    QTemporaryDir folder;
+    b.h.calendar.documents = folder.path();
+    FakeFileDialogs dialogs;
+    b.w.settingsFiles().useFileDialogs(dialogs);
+    QVERIFY(b.list().jobTexts(0).first().isEmpty());
+
+    dialogs.answer = folder.filePath(QStringLiteral("cut short.hex"));
+    {
+        QFile hex(dialogs.answer);
+        QVERIFY(hex.open(QIODevice::WriteOnly));
+        hex.write(":10000000000102030405060708090A0B0C0D0E0F78\n:1000100");
+    }
+    b.w.findChild<QPushButton*>(QStringLiteral("flashAllButton"))->click();
+    QTRY_COMPARE(b.h.messages.texts, QStringList({"0 of 2 converters flashed."}));
+    const QString refusal = qm03engine::firmwareFileRefusal(dialogs.answer);
+    QVERIFY(refusal.contains(QStringLiteral("line 2")));
+    for (int row : {0, 1}) QCOMPARE(b.list().jobTexts(row), QStringList({"failed", refusal}));
+    QCOMPARE(b.h.messages.details.last(),
+             portName(b.lines[0]) + ": " + refusal + '\n' + portName(b.lines[1]) + ": " + refusal);
+    QVERIFY(b.w.findChild<QPushButton*>(QStringLiteral("flashAllButton"))->isEnabled());
+
+    // Neither converter sends data: nothing to read, back up or write.
+    dialogs.answer = folder.filePath(QStringLiteral("boat.txt"));
+    {
+        QFile file(dialogs.answer);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Adresse\tNom\tDescription\tMin\tMax\tDefaut\tUnit\xc3\xa9\tValue\tReal value\r\n"
+                   "41\tCHA_VAbsCharge12VUS\tABS Voltage 12V\t0\t32988\t14300\tmV\t14500\t14.500 [V]\r\n");
+    }
+    b.w.findChild<QPushButton*>(QStringLiteral("applyToAllButton"))->click();
+    QTRY_COMPARE(b.h.messages.texts.size(), 2);
+    QCOMPARE(b.h.messages.texts.last(), QStringLiteral("0 of 2 converters set from the file."));
+    for (int row : {0, 1}) QCOMPARE(b.list().jobTexts(row), QStringList({"failed", "no data from the converter"}));
+    QVERIFY(!QDir(folder.filePath(QStringLiteral("QM-03 backups"))).exists());
+    QCOMPARE(b.lines[0].received(), QByteArray());
 }
 
 QTEST_MAIN(ConvertersTest)
