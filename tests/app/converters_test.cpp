@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QStandardItemModel>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/bench_control.h"
@@ -243,10 +244,16 @@ void ConvertersTest::aPortInUseIsNeitherOfferedNorTakenTwice() {
     QCOMPARE(b.w.portChooser()->offered(), QStringList({b.lines[1].path(), b.lines[2].path()}));
     b.w.portChooser()->reject();
 
-    // Chosen anyway (a stale chooser, another front-end): refused, nothing added.
-    QVERIFY(!b.set.connectAnother(b.lines[0].path()));
-    QCOMPARE(b.h.messages.texts, QStringList({b.lines[0].path() + " is already connected."}));
-    QCOMPARE(b.set.size(), std::size_t{1});
+    // Chosen anyway (a stale chooser, a link to the same device): refused, nothing added.
+    QTemporaryDir folder;
+    const QString link = folder.filePath(QStringLiteral("ttyLink"));
+    QVERIFY(QFile::link(b.lines[0].path(), link));
+    for (const QString& path : {b.lines[0].path(), link}) {
+        b.h.messages.texts.clear();
+        QVERIFY(!b.set.connectAnother(path));
+        QCOMPARE(b.h.messages.texts, QStringList({b.lines[0].path() + " is already connected."}));
+        QCOMPARE(b.set.size(), std::size_t{1});
+    }
 
     b.connectAnother(1);
     b.w.menus().connectAnotherAction->trigger();
