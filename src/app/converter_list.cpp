@@ -144,7 +144,12 @@ void ConverterList::showRow(int index, const qm03engine::ConverterRow& row) {
 
 void ConverterList::showJob(int index, const QString& state, const QString& detail) {
     if (index < 0 || index >= rowCount()) return;
-    table_->setColumnHidden(Job, false);
+    if (table_->isColumnHidden(Job)) {
+        // The other columns keep their widths: the panel, and with it the window, widens.
+        table_->setColumnWidth(Faults, table_->columnWidth(Faults));
+        table_->setColumnHidden(Job, false);
+        setFixedWidth(panelWidth + jobColumnWidth);
+    }
     QTableWidgetItem* item = table_->item(index, Job);
     item->setText(state);
     item->setToolTip(detail.isEmpty() ? state : detail);

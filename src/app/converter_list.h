@@ -24,6 +24,8 @@ class ConverterList : public QWidget {
 public:
     enum Column { Port, Serial, Firmware, Data, Faults, Job, ColumnCount };
     static constexpr int panelWidth = 360;
+    // The panel widens by this once a job has run, for the Job column.
+    static constexpr int jobColumnWidth = 90;
 
     explicit ConverterList(QWidget* parent = nullptr);
 
