@@ -22,7 +22,7 @@ class ConverterList : public QWidget {
     Q_OBJECT
 public:
     enum Column { Port, Serial, Firmware, Data, Faults, ColumnCount };
-    static constexpr int panelWidth = 360;
+    static constexpr int panelWidth = 376;
 
     explicit ConverterList(QWidget* parent = nullptr);
 
