@@ -68,7 +68,7 @@ ConverterList::ConverterList(QWidget* parent) : QWidget(parent) {
     table_->setColumnHidden(Job, true);
     table_->horizontalHeader()->setFont(systemFont(11, true));
     table_->verticalHeader()->setDefaultSectionSize(22);
-    const int widths[] = {64, 100, 62, 52};
+    const int widths[] = {50, 96, 62, 72};
     for (int c = 0; c < Faults; ++c) table_->setColumnWidth(c, widths[c]);
     column->addWidget(table_);
     // The bench's jobs, on every converter listed.

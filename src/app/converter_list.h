@@ -23,7 +23,7 @@ class ConverterList : public QWidget {
     Q_OBJECT
 public:
     enum Column { Port, Serial, Firmware, Data, Faults, Job, ColumnCount };
-    static constexpr int panelWidth = 360;
+    static constexpr int panelWidth = 376;
     // The panel widens by this once a job has run, for the Job column.
     static constexpr int jobColumnWidth = 90;
 
