@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "intel_hex.h"
+
 #include <memory>
 
 #include "app_fakes.h"
@@ -90,23 +92,6 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// `data` as an Intel HEX file loaded from address 0 (under 64 KiB).
-QByteArray intelHex(const QByteArray& data) {
-    QByteArray hex;
-    const auto record = [&hex](int type, int address, const QByteArray& bytes) {
-        QByteArray raw;
-        raw.append(char(bytes.size())).append(char(address >> 8)).append(char(address & 0xFF)).append(char(type));
-        raw.append(bytes);
-        int sum = 0;
-        for (char c : raw) sum += static_cast<unsigned char>(c);
-        raw.append(char(-sum & 0xFF));
-        hex += ':' + raw.toHex().toUpper() + '\n';
-    };
-    for (qsizetype at = 0; at < data.size(); at += 16) record(0, static_cast<int>(at), data.mid(at, 16));
-    record(1, 0, {});
-    return hex;
-}
-
 }  // namespace
 
 class BenchE2eTest : public QObject {
@@ -153,7 +138,7 @@ void BenchE2eTest::flashAllGoesOnPastAConverterWhoseBootloaderIsSilent() {
     const QString hex = bench.folder.filePath(QStringLiteral("qm03 v2.hex"));
     {
         QFile out(hex);
-        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(intelHex(data)) > 0);
+        QVERIFY(out.open(QIODevice::WriteOnly) && out.write(qm03test::intelHex(data)) > 0);
     }
 
     BenchJob job(bench.benchUnits());

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "intel_hex.h"
+
 #include <signal.h>
 
 #include "app/firmware_page.h"
@@ -25,36 +27,6 @@ constexpr int flashBytes = 256 * 1024;
 // A run: 0.5 s before the launch, avrdude, 2 s before the reconnection; on a loaded machine.
 constexpr int runTimeout = 60000;
 
-// `data` as an Intel HEX file loaded from address 0: 16-byte data records, an extended
-// linear address record at each 64 KiB boundary, the end record.
-QByteArray intelHex(const QByteArray& data) {
-    QByteArray hex;
-    const auto record = [&hex](int type, int address, const QByteArray& bytes) {
-        QByteArray raw;
-        raw.append(char(bytes.size()));
-        raw.append(char((address >> 8) & 0xFF));
-        raw.append(char(address & 0xFF));
-        raw.append(char(type));
-        raw.append(bytes);
-        int sum = 0;
-        for (char c : raw) sum += static_cast<unsigned char>(c);
-        raw.append(char((-sum) & 0xFF));
-        hex += ':' + raw.toHex().toUpper() + '\n';
-    };
-    for (qsizetype at = 0; at < data.size(); at += 16) {
-        if (at % 0x10000 == 0 && at > 0) {
-            const int segment = static_cast<int>(at >> 16);
-            QByteArray upper;
-            upper.append(char(segment >> 8));
-            upper.append(char(segment & 0xFF));
-            record(4, 0, upper);
-        }
-        record(0, static_cast<int>(at & 0xFFFF), data.mid(at, 16));
-    }
-    record(1, 0, {});
-    return hex;
-}
-
 QByteArray randomBytes(int size, quint32 seed) {
     QRandomGenerator random(seed);
     QByteArray bytes(size, '\0');
@@ -66,7 +38,7 @@ QByteArray randomBytes(int size, quint32 seed) {
 bool writeHexFile(const QString& path, const QByteArray& data) {
     if (!QDir().mkpath(QFileInfo(path).path())) return false;
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(intelHex(data)) > 0;
+    return file.open(QIODevice::WriteOnly) && file.write(qm03test::intelHex(data)) > 0;
 }
 
 QByteArray fileBytes(const QString& path) {

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "intel_hex.h"
+
 #include <cmath>
 #include <map>
 #include <optional>
@@ -261,23 +263,6 @@ QString onlyFile(const QString& folder) {
     return names.size() == 1 ? QDir(folder).filePath(names.first()) : QString();
 }
 
-// `data` as an Intel HEX file loaded from address 0 (under 64 KiB): 16-byte records, then the end record.
-QByteArray intelHex(const QByteArray& data) {
-    QByteArray hex;
-    const auto record = [&hex](int type, int address, const QByteArray& bytes) {
-        QByteArray raw;
-        raw.append(char(bytes.size())).append(char(address >> 8)).append(char(address & 0xFF)).append(char(type));
-        raw.append(bytes);
-        int sum = 0;
-        for (char c : raw) sum += static_cast<unsigned char>(c);
-        raw.append(char(-sum & 0xFF));
-        hex += ':' + raw.toHex().toUpper() + '\n';
-    };
-    for (qsizetype at = 0; at < data.size(); at += 16) record(0, static_cast<int>(at), data.mid(at, 16));
-    record(1, 0, {});
-    return hex;
-}
-
 // A job still waiting for its first frame shows only by holding the port open.
 bool holdsOpen(qint64 pid, const QString& device) {
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
@@ -482,7 +467,7 @@ void Qm03E2eTest::flashBacksUpThenWritesTheFirmware() {
     const QString hex = folder.filePath(QStringLiteral("fw.hex"));
     {
         QFile file(hex);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(intelHex(data)) > 0);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(qm03test::intelHex(data)) > 0);
     }
 
     const Result r = bench.run({"flash", "--port", "{port}", hex});
