@@ -1,5 +1,7 @@
 #include "network_link/signalk_sender.h"
 
+#include <QNetworkProxy>
+
 #include <QDateTime>
 #include <QStringList>
 
@@ -28,6 +30,10 @@ QString joined(const QList<QHostAddress>& addresses) {
 SignalKSender::SignalKSender(qm03::Endpoint server, qm03::SignalKOptions options, const qm03::Clock& clock,
                              const qm03engine::Calendar& calendar, QObject* parent)
     : QObject(parent), server_(std::move(server)), clock_(clock), calendar_(calendar), options_(options) {
+    // Datagrams to the boat's own server go straight: asking for the system's proxy on
+    // every first send touches state Qt's host lookup threads share.
+    ipv4_.setProxy(QNetworkProxy::NoProxy);
+    ipv6_.setProxy(QNetworkProxy::NoProxy);
     const QHostAddress address(QString::fromStdString(server_.host));
     if (address.isNull()) {
         // Early, so that the answer is there by the time the serial number is read.
