@@ -14,6 +14,7 @@
 #include "app_fakes.h"
 #include "e2e_session.h"
 #include "engine/bench_jobs.h"
+#include "engine/converter_set.h"
 #include "engine/firmware_run.h"
 #include "engine/settings_editor.h"
 #include "engine/settings_storage.h"
@@ -27,24 +28,6 @@ namespace {
 
 constexpr int jobTimeoutMs = 240000;  // three avrdude runs, one of them waiting for nobody
 
-// One converter on the bench: the engine parts the window makes for it.
-struct Unit {
-    Unit(const QString& port, int position, qm03engine::Services services, qm03engine::Calendar& calendar,
-         qm03::ResourcesFolder& resources)
-        : session(std::move(services), false),
-          editor(session, qm03::builtInCatalogue()),
-          storage(session, editor, calendar),
-          firmware(session, resources) {
-        session.connectTo(port, position);
-    }
-    qm03engine::BenchUnit bench(const QString& name) { return {name, &session, &editor, &storage, &firmware}; }
-
-    qm03engine::Session session;
-    qm03engine::SettingsEditor editor;
-    qm03engine::SettingsStorage storage;
-    qm03engine::FirmwareRun firmware;
-};
-
 struct Bench {
     // One simulator per list of options, each with its EEPROM and flash image in the folder.
     explicit Bench(const QList<QStringList>& simOptions) {
@@ -52,20 +35,23 @@ struct Bench {
         for (qsizetype i = 0; i < simOptions.size(); ++i) {
             sims.push_back(std::make_unique<Simulator>(
                 simOptions[i] + QStringList{"--eeprom", path("eeprom%1.txt", i), "--flash-out", path("flash%1.bin", i)}));
-            units.push_back(std::make_unique<Unit>(sims.back()->port(), static_cast<int>(i),
-                                                   qm03engine::Services{clock, ports, resources, calendar, {}}, calendar,
-                                                   resources));
+            units.push_back(std::make_unique<qm03engine::ConverterUnit>(
+                qm03engine::Services{clock, ports, resources, calendar, {}}, false, qm03::builtInCatalogue()));
+            units.back()->session().connectTo(sims.back()->port(), static_cast<int>(i));
         }
     }
     QString path(const char* pattern, qsizetype i) const { return folder.filePath(QString::fromLatin1(pattern).arg(i)); }
     bool allLive() {
         return QTest::qWaitFor([this] {
-            return std::all_of(units.begin(), units.end(), [](const auto& u) { return u->session.isLive(); });
+            return std::all_of(units.begin(), units.end(), [](const auto& u) { return u->session().isLive(); });
         }, 10000);
     }
     std::vector<qm03engine::BenchUnit> benchUnits() {
         std::vector<qm03engine::BenchUnit> result;
-        for (std::size_t i = 0; i < units.size(); ++i) result.push_back(units[i]->bench(sims[i]->port()));
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            qm03engine::ConverterUnit& u = *units[i];
+            result.push_back({sims[i]->port(), &u.session(), &u.settingsEditor(), &u.settingsStorage(), &u.firmwareRun()});
+        }
         return result;
     }
     QStringList backups() const {
@@ -84,7 +70,7 @@ struct Bench {
     FakeCalendar calendar;
     qm03::ResourcesFolder resources{[] { return std::string("/nonexistent-resources"); }};
     std::vector<std::unique_ptr<Simulator>> sims;
-    std::vector<std::unique_ptr<Unit>> units;
+    std::vector<std::unique_ptr<qm03engine::ConverterUnit>> units;
 };
 
 QByteArray fileBytes(const QString& path) {
@@ -110,7 +96,7 @@ void BenchE2eTest::aSettingsFileIsAppliedToEveryConverterSideBySide() {
     // The second converter already holds the file's value; the third takes no writes.
     Bench bench({{"--steady"}, {"--steady"}, {"--steady", "--ignore-writes"}});
     QVERIFY(bench.allLive());
-    bench.units[1]->session.request(&bench.units[1]->session, qm03::ConverterRequest::write(41, 14500));
+    bench.units[1]->session().request(&bench.units[1]->session(), qm03::ConverterRequest::write(41, 14500));
 
     const std::string file = "Adresse\tNom\tDescription\tMin\tMax\tDefaut\tUnit\xc3\xa9\tValue\tReal value\r\n"
                              "41\tCHA_VAbsCharge12VUS\tABS Voltage 12V\t0\t32988\t14300\tmV\t14500\t14.500 [V]\r\n";
@@ -167,7 +153,7 @@ void BenchE2eTest::flashAllGoesOnPastAConverterWhoseBootloaderIsSilent() {
     for (qsizetype i : {0, 2}) QCOMPARE(fileBytes(bench.path("flash%1.bin", i)).left(data.size()), data);
     QCOMPARE(bench.backups().size(), 3);
     // Each converter is back and talking after its run.
-    for (const auto& unit : bench.units) QTRY_VERIFY_WITH_TIMEOUT(unit->session.isLive(), 10000);
+    for (const auto& unit : bench.units) QTRY_VERIFY_WITH_TIMEOUT(unit->session().isLive(), 10000);
 }
 
 QTEST_MAIN(BenchE2eTest)
