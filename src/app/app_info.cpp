@@ -1,5 +1,6 @@
 #include "app/app_info.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include "common/text.h"
@@ -19,7 +20,7 @@ QString appVersionText() {
     return number(v.major) + '.' + number(v.minor) + '.' + number(v.revision);
 }
 
-QString noticeText() { return QStringLiteral("Norvane QM-03 diagnostic and configuration tool"); }
+QString noticeText() { return QCoreApplication::translate("qm03app", "Norvane QM-03 diagnostic and configuration tool"); }
 
 QDate buildDate() {
     // __DATE__ reads "Mmm dd yyyy" with a blank before a one-digit day.

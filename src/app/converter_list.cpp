@@ -1,6 +1,7 @@
 #include "app/converter_list.h"
 
 #include <QHeaderView>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -9,7 +10,9 @@
 #include <QVBoxLayout>
 
 #include "app/controls.h"
+#include "app/lamp_texts.h"
 #include "display/converter_status.h"
+#include "engine/bench_jobs.h"
 
 namespace qm03app {
 
@@ -43,12 +46,12 @@ QString identityText(const std::optional<qm03::i64>& value, std::string (*format
 
 QString dataText(const qm03engine::ConverterRow& row) {
     switch (row.state) {
-        case qm03engine::ConnectionState::Connected: return row.live ? QStringLiteral("live") : QStringLiteral("silent");
-        case qm03engine::ConnectionState::WaitingForDevice: return QStringLiteral("unplugged");
-        case qm03engine::ConnectionState::Flashing: return QStringLiteral("flashing");
+        case qm03engine::ConnectionState::Connected: return row.live ? QCoreApplication::translate("qm03app::ConverterList", "live") : QCoreApplication::translate("qm03app::ConverterList", "silent");
+        case qm03engine::ConnectionState::WaitingForDevice: return QCoreApplication::translate("qm03app::ConverterList", "unplugged");
+        case qm03engine::ConnectionState::Flashing: return QCoreApplication::translate("qm03app::ConverterList", "flashing");
         case qm03engine::ConnectionState::Disconnected: break;
     }
-    return QStringLiteral("closed");
+    return QCoreApplication::translate("qm03app::ConverterList", "closed");
 }
 
 ConverterList::ConverterList(QWidget* parent) : QWidget(parent) {
@@ -129,7 +132,7 @@ void ConverterList::showRow(int index, const qm03engine::ConverterRow& row) {
     dataCell->setForeground(row.live ? QColor(0, 130, 0) : QColor(200, 0, 0));
 
     QStringList faults;
-    for (const qm03::IndicatorState& lamp : row.faults) faults << QString::fromStdString(lamp.text);
+    for (const qm03::IndicatorState& lamp : row.faults) faults << lampText(lamp.text);
     QTableWidgetItem* marks = set(Faults, QString(), faults.isEmpty() ? tr("No fault lamp lit") : faults.join('\n'));
     QIcon icon;
     if (!row.faults.empty()) {
@@ -153,7 +156,7 @@ void ConverterList::showJob(int index, const QString& state, const QString& deta
     QTableWidgetItem* item = table_->item(index, Job);
     item->setText(state);
     item->setToolTip(detail.isEmpty() ? state : detail);
-    const bool failed = state == QStringLiteral("failed");
+    const bool failed = state == qm03engine::benchStateText(qm03engine::BenchRow::State::Failed);
     item->setData(Qt::ForegroundRole, failed ? QVariant(QColor(200, 0, 0)) : QVariant());
 }
 

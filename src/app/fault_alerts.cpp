@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/lamp_texts.h"
 #include "display/converter_status.h"
 
 namespace qm03app {
@@ -21,7 +22,7 @@ QString unitName(const qm03::ConverterStatus& status, const qm03engine::Session&
     if (status.serialNumber) return QString::fromStdString(qm03::serialNumberText(*status.serialNumber));
     QString port = session.devicePath();
     if (port.startsWith(QLatin1String("/dev/"))) port.remove(0, 5);
-    return port.isEmpty() ? QStringLiteral("QM-03") : QStringLiteral("QM-03 on %1").arg(port);
+    return port.isEmpty() ? QStringLiteral("QM-03") : QCoreApplication::translate("qm03app::FaultAlerts", "QM-03 on %1").arg(port);
 }
 
 }  // namespace
@@ -86,11 +87,11 @@ void FaultAlerts::feed(qm03engine::Session& session, const qm03::ConverterStatus
     const QString unit = unitName(status, session);
     for (const qm03::ActiveBit& bit : changes.onsets) {
         const bool alarm = bit.severity == qm03::BitSeverity::Alarm;
-        notify(QStringLiteral("%1: %2").arg(unit, QString::fromStdString(bit.text)),
-               alarm ? QStringLiteral("Alarm on the converter") : QStringLiteral("Warning on the converter"), alarm);
+        notify(tr("%1: %2").arg(unit, bitText(bit.name, bit.text)),
+               alarm ? tr("Alarm on the converter") : tr("Warning on the converter"), alarm);
     }
     if (changes.link == qm03::LinkEvent::FellSilent) {
-        notify(QStringLiteral("%1: fell silent").arg(unit), QStringLiteral("No data from the converter."), true);
+        notify(tr("%1: fell silent").arg(unit), tr("No data from the converter."), true);
     }
 }
 

@@ -92,10 +92,10 @@ QString chooseWithFileDialog(const FirmwareDialogRequest& request, QWidget* pare
 
 FirmwarePage::FirmwarePage(std::function<QString()> documentsFolder, QWidget* parent)
     : Page(parent), documentsFolder_(std::move(documentsFolder)) {
-    select_ = place(new QPushButton(QStringLiteral("Firmware Selection"), this), selectRect);
+    select_ = place(new QPushButton(tr("Firmware Selection"), this), selectRect);
     select_->setObjectName(QStringLiteral("firmwareSelectButton"));
 
-    program_ = place(new QPushButton(QStringLiteral("Program"), this), programRect);
+    program_ = place(new QPushButton(tr("Program"), this), programRect);
     program_->setObjectName(QStringLiteral("programButton"));
     program_->setEnabled(false);
 
@@ -113,7 +113,7 @@ FirmwarePage::FirmwarePage(std::function<QString()> documentsFolder, QWidget* pa
     pathField_ = place(new HexPathField([this](const QString& file) { takeDroppedFile(file); }, this), pathRect);
     pathField_->setObjectName(QStringLiteral("firmwarePathField"));
     pathField_->setReadOnly(true);
-    pathField_->setPlaceholderText(QStringLiteral("drop .hex file here"));
+    pathField_->setPlaceholderText(tr("drop .hex file here"));
     pathField_->setAlignment(Qt::AlignRight);
     // No length limit: it would cut a long path on its way in, and nothing is typed here.
     setTextColour(pathField_, Qt::black, QPalette::Text);
@@ -125,11 +125,11 @@ FirmwarePage::FirmwarePage(std::function<QString()> documentsFolder, QWidget* pa
 
 void FirmwarePage::selectFirmware() {
     FirmwareDialogRequest request;
-    request.acceptText = QStringLiteral("Select File");
-    request.cancelText = QStringLiteral("Cancel Button");
-    request.suggestedName = QStringLiteral("Suggested Filename");
-    request.title = QStringLiteral("Title bar text");
-    request.prompt = QStringLiteral("Select Firmware File");
+    request.acceptText = tr("Select File");
+    request.cancelText = tr("Cancel Button");
+    request.suggestedName = tr("Suggested Filename");
+    request.title = tr("Title bar text");
+    request.prompt = tr("Select Firmware File");
     request.position = QPoint(50, 50);
     request.filter = QString::fromStdString(qm03::hexDialogFilter());
     request.folder = documentsFolder_ ? documentsFolder_() : QString();

@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <cstdio>
+
 #include "app/app_info.h"
 #include "app/environment.h"
+#include "app/language.h"
 #include "app/main_window.h"
 #include "engine/signal_watch.h"
 
@@ -36,14 +39,19 @@ bool asksForText(QCommandLineParser& parser, const QStringList& arguments) {
 int main(int argc, char* argv[]) {
     nameTheApplication();
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Diagnostic and configuration tool for the QM-03 converter."));
+    parser.setApplicationDescription(QCoreApplication::translate("main", "Diagnostic and configuration tool for the QM-03 converter."));
     parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption portOption(
         QStringLiteral("port"),
-        QStringLiteral("Also list serial DEVICE (a path such as /dev/pts/3) after the system's ports. Repeatable."),
+        QCoreApplication::translate("main", "Also list serial DEVICE (a path such as /dev/pts/3) after the system's ports. Repeatable."),
         QStringLiteral("DEVICE"));
     parser.addOption(portOption);
+    const QCommandLineOption langOption(
+        QStringLiteral("lang"),
+        QCoreApplication::translate("main", "The window's language: en (English) or fr (French); the system's by default."),
+        QStringLiteral("LANGUAGE"));
+    parser.addOption(langOption);
 
     if (asksForText(parser, argumentsOf(argc, argv))) {
         // No window system is touched, so this works on a machine without a display.
@@ -53,10 +61,23 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("QM-03 Diagnostic tool"));
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("qm03-diagnostic"));
     parser.process(app);
+    // A mistyped language is refused like any other mistake on the command line, so a
+    // launcher or script that asks for one never silently gets another.
+    std::optional<qm03app::Language> asked;
+    if (parser.isSet(langOption)) {
+        asked = qm03app::languageNamed(parser.value(langOption));
+        if (!asked) {
+            std::fprintf(stderr, "qm03-diagnostic: unknown language \"%s\" for --lang: give en or fr.\n",
+                         qPrintable(parser.value(langOption)));
+            return 2;
+        }
+    }
+    qm03app::Translations translations;
+    translations.use(qm03app::chosenLanguage(asked));
+    QApplication::setApplicationDisplayName(QCoreApplication::translate("qm03app::MainWindow", "QM-03 Diagnostic tool"));
 
     qm03app::SystemEnvironment system;
     qm03app::MainWindow window(system.environment(parser.values(portOption)));

@@ -34,6 +34,7 @@
 #include "app/settings_page.h"
 #include "app/status_page.h"
 #include "app/trends_window.h"
+#include "engine/translation.h"
 
 namespace qm03app {
 
@@ -55,7 +56,7 @@ constexpr QRect tabsRect{4, 119, 714, 625};
 // The USB-serial adapter maker's virtual COM port drivers.
 const QUrl driverPage{QStringLiteral("https://ftdichip.com/drivers/vcp-drivers/")};
 
-const QString programTitle = QStringLiteral("QM-03 Diagnostic tool");
+QString programTitle() { return MainWindow::tr("QM-03 Diagnostic tool"); }
 
 // The product picture, loaded from the resources folder on first use and kept.
 const QPixmap& productPicture(qm03::ResourcesFolder& resources) {
@@ -81,7 +82,7 @@ Control* placed(Control* control, const QRect& rect, const QString& name) {
 // could not be read, to be shown once the window is on screen.
 qm03::Catalogue startingCatalogue(qm03::ResourcesFolder& resources, QString& problem) {
     qm03::CatalogueChoice catalogue = qm03engine::loadCatalogue(resources);
-    if (catalogue.message) problem = QString::fromStdString(*catalogue.message);
+    if (catalogue.message) problem = qm03engine::coreText(*catalogue.message);
     return std::move(catalogue.catalogue);
 }
 
@@ -96,7 +97,7 @@ MainWindow::MainWindow(Environment environment, QWidget* parent)
     publishing_ = new PublishingControl(converters_.unit(0).session(), this);
     faultAlerts_ = new FaultAlerts(converters_.unit(0).session(), QDBusConnection::sessionBus(), this);
 
-    setWindowTitle(programTitle);
+    setWindowTitle(programTitle());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMinimizeButtonHint);
     content_ = new QWidget(this);
@@ -160,22 +161,22 @@ void MainWindow::buildTopStrip() {
     }
 
     portPopup_ = placed(new QComboBox(content_), portPopupRect, QStringLiteral("portPopup"));
-    placed(makeLabel(content_, QStringLiteral("Serial Port"), QStringLiteral("portLabel")), portLabelRect,
+    placed(makeLabel(content_, tr("Serial Port"), QStringLiteral("portLabel")), portLabelRect,
            QStringLiteral("portLabel"));
 
-    connect_ = placed(new QPushButton(QStringLiteral("Connect"), content_), connectRect, QStringLiteral("connectButton"));
+    connect_ = placed(new QPushButton(tr("Connect"), content_), connectRect, QStringLiteral("connectButton"));
     connect_->setEnabled(false);
     connect_->setDefault(true);
 
-    recordBox_ = placed(new QCheckBox(QStringLiteral("Record"), content_), recordRect, QStringLiteral("recordBox"));
+    recordBox_ = placed(new QCheckBox(tr("Record"), content_), recordRect, QStringLiteral("recordBox"));
     recordBox_->setEnabled(false);
-    recordBox_->setToolTip(QStringLiteral("Log the status at 1Hz in folder \\My Documents"));
+    recordBox_->setToolTip(tr("Log the status at 1Hz in folder \\My Documents"));
 
-    firmware_ = placed(makeLabel(content_, QStringLiteral("firmware version"), {}), firmwareRect,
+    firmware_ = placed(makeLabel(content_, tr("firmware version"), {}), firmwareRect,
                        QStringLiteral("firmwareLabel"));
-    serial_ = placed(makeLabel(content_, QStringLiteral("Serial #"), {}), serialRect, QStringLiteral("serialNumberLabel"));
+    serial_ = placed(makeLabel(content_, tr("Serial #"), {}), serialRect, QStringLiteral("serialNumberLabel"));
 
-    driverLink_ = placed(makeLabel(content_, QStringLiteral("Download drivers"), {}), driverLinkRect,
+    driverLink_ = placed(makeLabel(content_, tr("Download drivers"), {}), driverLinkRect,
                          QStringLiteral("driverLink"));
     driverLink_->setFont(systemFont(9));
     setTextColour(driverLink_, QColor(0, 0, 254));
@@ -192,10 +193,10 @@ void MainWindow::buildPages() {
     settingsPage_ = new SettingsPage;
     firmwarePage_ = new FirmwarePage([this] { return env_.calendar.documentsFolder(); });
     rawDataPage_ = new RawDataPage;
-    tabs_->addTab(statusPage_, QStringLiteral("Status"));
-    tabs_->addTab(settingsPage_, QStringLiteral("Settings"));
-    tabs_->addTab(firmwarePage_, QStringLiteral("Firmware"));
-    tabs_->addTab(rawDataPage_, QStringLiteral("Raw Data"));
+    tabs_->addTab(statusPage_, tr("Status"));
+    tabs_->addTab(settingsPage_, tr("Settings"));
+    tabs_->addTab(firmwarePage_, tr("Firmware"));
+    tabs_->addTab(rawDataPage_, tr("Raw Data"));
     tabs_->setCurrentIndex(static_cast<int>(PageIndex::Status));
     for (QWidget* page : {static_cast<QWidget*>(statusPage_), static_cast<QWidget*>(settingsPage_),
                           static_cast<QWidget*>(firmwarePage_), static_cast<QWidget*>(rawDataPage_)}) {
@@ -207,7 +208,7 @@ void MainWindow::buildPages() {
     settingsFiles_ = new SettingsFiles(shownConverter().settingsStorage(), settingsEditor(), env_, this);
 
     // Over the right end of the firmware label, and the busy wheel over everything.
-    baudRate_ = placed(makeLabel(content_, QStringLiteral("Baud Rate"), {}), baudRateRect, QStringLiteral("baudRateLabel"));
+    baudRate_ = placed(makeLabel(content_, tr("Baud Rate"), {}), baudRateRect, QStringLiteral("baudRateLabel"));
     baudRate_->setFont(systemFont(8, false, true));
     baudRate_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
@@ -316,7 +317,7 @@ void MainWindow::showConverter(ConverterUnit& unit, bool redraw) {
 
     showPortList(s.portRows(), s.selectedPort());
     showState(s.state());
-    baudRate_->setText(s.baudRateLabel().isEmpty() ? QStringLiteral("Baud Rate") : s.baudRateLabel());
+    baudRate_->setText(s.baudRateLabel().isEmpty() ? tr("Baud Rate") : s.baudRateLabel());
     {
         const QSignalBlocker quiet(recordBox_);
         recordBox_->setChecked(s.isRecording());
@@ -378,13 +379,13 @@ void MainWindow::showConverterRow(ConverterUnit* unit) {
 
 // With several converters the title names the one shown.
 void MainWindow::showTitle() {
-    QString title = programTitle;
+    QString title = programTitle();
     if (converters_.size() > 1) {
         const ConverterUnit& unit = shownConverter();
         const QString name = unit.displayName();
         const QString port = unit.portName();
-        const QString converter = name == port ? port : QStringLiteral("%1 on %2").arg(name, port);
-        title = converter + QStringLiteral(" – ") + programTitle;
+        const QString converter = name == port ? port : tr("%1 on %2").arg(name, port);
+        title = converter + QStringLiteral(" – ") + programTitle();
     }
     if (title != windowTitle()) setWindowTitle(title);
 }
@@ -434,12 +435,12 @@ void MainWindow::enableConnect() { connect_->setEnabled(portPopup_->currentIndex
 void MainWindow::showState(ConnectionState state) {
     // Waiting for a vanished device counts as connected: Disconnect stops the waiting.
     const bool connected = qm03::linkWanted(state);
-    connect_->setText(connected ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
+    connect_->setText(connected ? tr("Disconnect") : tr("Connect"));
     enableConnect();
     portPopup_->setEnabled(!connected);
     recordBox_->setEnabled(connected);
     baudRate_->setToolTip(state == ConnectionState::WaitingForDevice
-                              ? QStringLiteral("The converter's serial device %1 is gone: the adapter was unplugged "
+                              ? tr("The converter's serial device %1 is gone: the adapter was unplugged "
                                                "or the converter switched off. The link comes back by itself when it "
                                                "is plugged in again; press Disconnect to stop waiting.")
                                     .arg(session().devicePath())
@@ -519,12 +520,12 @@ void MainWindow::askBeforeClosing() {
         return;
     }
     auto* question = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
-                                     QStringLiteral("A firmware update is running. Closing now interrupts it and can "
+                                     tr("A firmware update is running. Closing now interrupts it and can "
                                                     "leave the converter without working firmware."),
                                      QMessageBox::NoButton, this);
     question->setObjectName(QStringLiteral("closeDuringFlashQuestion"));
-    QPushButton* keep = question->addButton(QStringLiteral("Keep Running"), QMessageBox::RejectRole);
-    QPushButton* closeAnyway = question->addButton(QStringLiteral("Close Anyway"), QMessageBox::DestructiveRole);
+    QPushButton* keep = question->addButton(tr("Keep Running"), QMessageBox::RejectRole);
+    QPushButton* closeAnyway = question->addButton(tr("Close Anyway"), QMessageBox::DestructiveRole);
     question->setDefaultButton(keep);
     question->setEscapeButton(keep);
     connect(question, &QMessageBox::finished, this, [this, question, closeAnyway] {

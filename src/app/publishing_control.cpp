@@ -14,7 +14,7 @@ QString keyringService() { return QCoreApplication::applicationName(); }
 }  // namespace
 
 PublishingControl::PublishingControl(qm03engine::Session& session, QObject* parent)
-    : QObject(parent), session_(&session), status_(QStringLiteral("not publishing")) {}
+    : QObject(parent), session_(&session), status_(tr("not publishing")) {}
 
 // Only at the program's end: publishers still saying goodbye are waited for here,
 // with the window already gone.
@@ -72,14 +72,14 @@ void PublishingControl::restart() {
     // The old publisher says its goodbye in the background: the window never waits for a broker.
     retire();
     if (!settings_.publishes()) {
-        setStatus(QStringLiteral("not publishing"));
+        setStatus(tr("not publishing"));
         return;
     }
     if (needsPassword()) {
         if (keyring_ == Keyring::Missing) {
-            setStatus(QStringLiteral("waiting for the MQTT password (File › Publishing…)"));
+            setStatus(tr("waiting for the MQTT password (File › Publishing…)"));
         } else {
-            setStatus(QStringLiteral("reading the MQTT password from the keyring"));
+            setStatus(tr("reading the MQTT password from the keyring"));
             readPassword();
         }
         return;
@@ -89,8 +89,8 @@ void PublishingControl::restart() {
     connect(publisher_.get(), &qm03publisher::Publisher::signalKSaid, this, &PublishingControl::setStatus);
     publisher_->start();
     // MQTT starts once the converter's serial number is known: it names the topics.
-    setStatus(settings_.mqttOn ? QStringLiteral("waiting for the converter's serial number")
-                               : QStringLiteral("sending Signal K to %1").arg(settings_.signalKAddress.trimmed()));
+    setStatus(settings_.mqttOn ? tr("waiting for the converter's serial number")
+                               : tr("sending Signal K to %1").arg(settings_.signalKAddress.trimmed()));
 }
 
 void PublishingControl::readPassword() {

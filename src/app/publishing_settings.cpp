@@ -1,5 +1,6 @@
 #include "app/publishing_settings.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -61,21 +62,21 @@ void PublishingSettings::save(QSettings& settings) const {
 QString PublishingSettings::problem() const {
     if (mqttOn) {
         if (auto reason = refusalOf(qm03::parseMqttEndpoint(mqttAddress.trimmed().toStdString(), mqttTls))) {
-            return QStringLiteral("MQTT broker: ") + *reason;
+            return QCoreApplication::translate("qm03app::PublishingSettings", "MQTT broker: ") + *reason;
         }
         if (auto reason = qm03::mqttBaseRefusal(mqttBase.toStdString())) {
-            return QStringLiteral("Base topic: ") + QString::fromStdString(*reason);
+            return QCoreApplication::translate("qm03app::PublishingSettings", "Base topic: ") + QString::fromStdString(*reason);
         }
         if (auto reason = qm03::discoveryPrefixRefusal(discoveryPrefix.toStdString())) {
-            return QStringLiteral("Discovery prefix: ") + QString::fromStdString(*reason);
+            return QCoreApplication::translate("qm03app::PublishingSettings", "Discovery prefix: ") + QString::fromStdString(*reason);
         }
         if (mqttTls && !mqttCaFile.isEmpty() && !QFileInfo(mqttCaFile).isReadable()) {
-            return QStringLiteral("CA file: cannot be read");
+            return QCoreApplication::translate("qm03app::PublishingSettings", "CA file: cannot be read");
         }
     }
     if (signalKOn) {
         if (auto reason = refusalOf(qm03::parseSignalKEndpoint(signalKAddress.trimmed().toStdString()))) {
-            return QStringLiteral("Signal K: ") + *reason;
+            return QCoreApplication::translate("qm03app::PublishingSettings", "Signal K: ") + *reason;
         }
     }
     return {};

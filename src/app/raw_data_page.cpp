@@ -30,7 +30,7 @@ RawDataPage::RawDataPage(QWidget* parent) : Page(parent) {
     setTextAreaColours(view_, logTextColour, Qt::black);
 
     pausedNote_ = place(makeLabel(this,
-                                  QStringLiteral("Paused while you read: scroll back to the top and clear the "
+                                  tr("Paused while you read: scroll back to the top and clear the "
                                                  "selection to follow the frames again."),
                                   QStringLiteral("frameLogPausedNote")),
                         pausedNoteRect);

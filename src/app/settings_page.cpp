@@ -27,12 +27,13 @@ constexpr QRect progressRect{50, 245, 112, 20};
 constexpr QRect notesRect{56, 281, 100, 100};
 constexpr QRect cautionRect{162, 644, 452, 90};
 
-const char* const cautionText =
+const char* const cautionText = QT_TRANSLATE_NOOP(
+    "qm03app::SettingsPage",
     "! CAUTION : change the settings at your own risk !\n"
     "! OVERCHARGING a battery can lead to FIRE or explosion, make sure the settings are compatible with your "
     "batteries.\n"
     "! UNDERCHARGING can lead to prematured aging and sulfation.\n"
-    "Please refer to battery datasheet to select the right voltage values.";
+    "Please refer to battery datasheet to select the right voltage values.");
 
 constexpr int column(SettingsColumn c) { return static_cast<int>(c); }
 constexpr QColor mismatchColour{200, 0, 0};
@@ -99,8 +100,8 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
     setColumnWidths(table_, {0, 0, 65, 0, 0, 0, 0, 10, 25});
     table_->setItemDelegateForColumn(column(SettingsColumn::Value), new ValueCellDelegate(table_));
 
-    read_ = place(makeButton(this, QStringLiteral("Read Settings"), QStringLiteral("readSettingsButton")), readRect);
-    write_ = place(makeButton(this, QStringLiteral("Write Settings"), QStringLiteral("writeSettingsButton")), writeRect);
+    read_ = place(makeButton(this, tr("Read Settings"), QStringLiteral("readSettingsButton")), readRect);
+    write_ = place(makeButton(this, tr("Write Settings"), QStringLiteral("writeSettingsButton")), writeRect);
 
     progress_ = place(new QProgressBar(this), progressRect);
     progress_->setObjectName(QStringLiteral("settingsProgress"));
@@ -112,7 +113,7 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
     setTextAreaColours(notes_, Qt::black, Qt::white);
     notes_->hide();
 
-    QLabel* caution = place(makeLabel(this, QString::fromUtf8(cautionText), QStringLiteral("cautionLabel")), cautionRect);
+    QLabel* caution = place(makeLabel(this, tr(cautionText), QStringLiteral("cautionLabel")), cautionRect);
     caution->setWordWrap(true);
     caution->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextColour(caution, QColor(255, 0, 0));
@@ -194,7 +195,7 @@ void SettingsPage::showTable(const qm03::SettingsTable& model) {
         }
         if (r.fileValue) {
             value->setBackground(differenceColour);
-            value->setToolTip(QStringLiteral("file: %1").arg(*r.fileValue));
+            value->setToolTip(tr("file: %1").arg(*r.fileValue));
         } else if (value->data(Qt::BackgroundRole).isValid()) {
             value->setData(Qt::BackgroundRole, QVariant());
             value->setToolTip(value->data(ownToolTipRole).toString());

@@ -9,6 +9,7 @@
 #include "app/app_info.h"
 #include "app/controls.h"
 #include "app/lamp.h"
+#include "app/lamp_texts.h"
 #include "display/raw_table.h"
 
 namespace qm03app {
@@ -25,14 +26,14 @@ struct ValueRow {
 };
 // In the snapshot's order of values.
 constexpr std::array<ValueRow, qm03::statusValueCount> valueRows{{
-    {"inputVoltage", "Input Voltage [V]", "00,00", 199, 195},
-    {"outputVoltage1", "Output Voltage 1 [V]", "0", 231, 227},
-    {"outputCurrent1", "Output Current 1 [A]", "0", 263, 259},
-    {"outputVoltage2", "Output Voltage 2 [V]", "0", 294, 290},
-    {"outputCurrent2", "Output Current 2 [A]", "0", 326, 322},
-    {"power", "Power [W]", "0", 358, 355},
-    {"boxTemperature", "Box temperature [°C]", "00,00", 390, 387},
-    {"generatorSpeed", "RPM", "0", 422, 419},
+    {"inputVoltage", QT_TRANSLATE_NOOP("qm03app::StatusPage", "Input Voltage [V]"), "00,00", 199, 195},
+    {"outputVoltage1", QT_TRANSLATE_NOOP("qm03app::StatusPage", "Output Voltage 1 [V]"), "0", 231, 227},
+    {"outputCurrent1", QT_TRANSLATE_NOOP("qm03app::StatusPage", "Output Current 1 [A]"), "0", 263, 259},
+    {"outputVoltage2", QT_TRANSLATE_NOOP("qm03app::StatusPage", "Output Voltage 2 [V]"), "0", 294, 290},
+    {"outputCurrent2", QT_TRANSLATE_NOOP("qm03app::StatusPage", "Output Current 2 [A]"), "0", 326, 322},
+    {"power", QT_TRANSLATE_NOOP("qm03app::StatusPage", "Power [W]"), "0", 358, 355},
+    {"boxTemperature", QT_TRANSLATE_NOOP("qm03app::StatusPage", "Box temperature [°C]"), "00,00", 390, 387},
+    {"generatorSpeed", QT_TRANSLATE_NOOP("qm03app::StatusPage", "RPM"), "0", 422, 419},
 }};
 constexpr int nameLeft = 111, nameWidth = 180, valueLeft = 272, valueWidth = 87, rowHeight = 34;
 
@@ -59,7 +60,7 @@ QString lampName(std::size_t i) {
 StatusPage::StatusPage(bool factoryMode, QWidget* parent) : Page(parent) {
     // Name labels first: a value label lies on top of the right end of its name label.
     for (const ValueRow& row : valueRows) {
-        QLabel* name = place(makeLabel(this, QString::fromUtf8(row.caption), QString::fromLatin1(row.name) + "Name"),
+        QLabel* name = place(makeLabel(this, tr(row.caption), QString::fromLatin1(row.name) + "Name"),
                              QRect(nameLeft, row.nameTop, nameWidth, rowHeight));
         name->setFont(systemFont(16));
     }
@@ -79,7 +80,7 @@ StatusPage::StatusPage(bool factoryMode, QWidget* parent) : Page(parent) {
     fillRawTable();
     rawTable_->setVisible(factoryMode);
 
-    warnings_ = place(new QGroupBox(QStringLiteral("Warnings and Errors"), this), warningsRect);
+    warnings_ = place(new QGroupBox(tr("Warnings and Errors"), this), warningsRect);
     warnings_->setObjectName(QStringLiteral("warningsGroup"));
     for (std::size_t i = 0; i < lamps_.size(); ++i) {
         lamps_[i] = place(new Lamp(warnings_), QRect(lampLeft, lampTops[i], lampSize, lampSize));
@@ -132,8 +133,9 @@ void StatusPage::showStatus(const qm03::StatusSnapshot& snapshot) {
         const qm03::IndicatorState& state = snapshot.indicators[i];
         // A lit lamp says nothing without its meaning: its label shows beside it,
         // with the whole text as tooltip where a long one is cut at the group's edge.
-        lampTexts_[i]->setText(text(state.text));
-        lampTexts_[i]->setToolTip(text(state.text));
+        const QString shown = lampText(state.text);
+        lampTexts_[i]->setText(shown);
+        lampTexts_[i]->setToolTip(shown);
         lampTexts_[i]->setVisible(state.lampShown);
         lamps_[i]->setVisible(state.lampShown);
         if (state.lampShown) lamps_[i]->setFillColor(QColor(state.colour.red, state.colour.green, state.colour.blue));

@@ -24,6 +24,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/translation.h"
+
 namespace qm03app {
 
 namespace {
@@ -38,10 +40,10 @@ struct SpanChoice {
 };
 
 constexpr SpanChoice spanChoices[] = {
-    {TrendsWindow::Span::OneMinute, "Last 1 minute", 60.0},
-    {TrendsWindow::Span::TenMinutes, "Last 10 minutes", 600.0},
-    {TrendsWindow::Span::OneHour, "Last 60 minutes", 3600.0},
-    {TrendsWindow::Span::OneDay, "Last 24 hours", 86400.0},
+    {TrendsWindow::Span::OneMinute, QT_TRANSLATE_NOOP("qm03app::TrendsWindow", "Last 1 minute"), 60.0},
+    {TrendsWindow::Span::TenMinutes, QT_TRANSLATE_NOOP("qm03app::TrendsWindow", "Last 10 minutes"), 600.0},
+    {TrendsWindow::Span::OneHour, QT_TRANSLATE_NOOP("qm03app::TrendsWindow", "Last 60 minutes"), 3600.0},
+    {TrendsWindow::Span::OneDay, QT_TRANSLATE_NOOP("qm03app::TrendsWindow", "Last 24 hours"), 86400.0},
 };
 
 double spanSeconds(TrendsWindow::Span span) {
@@ -67,7 +69,8 @@ QColor trendColour(Trend trend) {
     return Qt::black;
 }
 
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+// Texts of the core, translated where they are marked.
+QString text(std::string_view s) { return qm03engine::coreText(s); }
 
 QString seriesName(const qm03::TrendInfo& info) {
     return text(info.label) + QStringLiteral(" (") + text(info.unit) + QStringLiteral(")");
@@ -104,7 +107,7 @@ TrendsWindow::TrendsWindow(qm03engine::Session& session, const qm03engine::Trend
                            const Environment& environment, QWidget* parent)
     : QWidget(parent, Qt::Window), env_(environment) {
     setObjectName(QStringLiteral("trendsWindow"));
-    setWindowTitle(QStringLiteral("QM-03 Trends"));
+    setWindowTitle(tr("QM-03 Trends"));
     setMinimumSize(640, 480);
     resize(1000, 760);
 
@@ -132,27 +135,27 @@ void TrendsWindow::buildControls() {
     auto* bar = new QHBoxLayout;
     column->addLayout(bar);
 
-    live_ = new QPushButton(QStringLiteral("Live"), this);
+    live_ = new QPushButton(tr("Live"), this);
     live_->setObjectName(QStringLiteral("liveButton"));
     live_->setEnabled(false);
-    live_->setToolTip(QStringLiteral("Back to the live charts of the connected converter"));
+    live_->setToolTip(tr("Back to the live charts of the connected converter"));
     connect(live_, &QPushButton::clicked, this, &TrendsWindow::showLive);
     bar->addWidget(live_);
 
     spanChoice_ = new QComboBox(this);
     spanChoice_->setObjectName(QStringLiteral("spanChoice"));
-    for (const SpanChoice& choice : spanChoices) spanChoice_->addItem(QString::fromUtf8(choice.text));
+    for (const SpanChoice& choice : spanChoices) spanChoice_->addItem(tr(choice.text));
     spanChoice_->setCurrentIndex(static_cast<int>(span_));
     connect(spanChoice_, &QComboBox::currentIndexChanged, this,
             [this](int index) { setSpan(static_cast<Span>(index)); });
     bar->addWidget(spanChoice_);
 
-    openLog_ = new QPushButton(QStringLiteral("Open Log…"), this);
+    openLog_ = new QPushButton(tr("Open Log…"), this);
     openLog_->setObjectName(QStringLiteral("openLogButton"));
     connect(openLog_, &QPushButton::clicked, this, &TrendsWindow::chooseLog);
     bar->addWidget(openLog_);
 
-    export_ = new QPushButton(QStringLiteral("Export PNG…"), this);
+    export_ = new QPushButton(tr("Export PNG…"), this);
     export_->setObjectName(QStringLiteral("exportButton"));
     connect(export_, &QPushButton::clicked, this, &TrendsWindow::chooseExport);
     bar->addWidget(export_);
@@ -174,7 +177,7 @@ void TrendsWindow::buildControls() {
     cursorLabel_->setObjectName(QStringLiteral("cursorText"));
     cursorLabel_->setWordWrap(true);
     cursorLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    cursorLabel_->setText(QStringLiteral("Move the pointer over the charts to read the values."));
+    cursorLabel_->setText(tr("Move the pointer over the charts to read the values."));
     column->addWidget(cursorLabel_);
 }
 
@@ -260,8 +263,8 @@ void TrendsWindow::showLive() {
 }
 
 void TrendsWindow::chooseLog() {
-    const QString path = dialogs_->openFile(this, QStringLiteral("Open Log"), env_.calendar.documentsFolder(),
-                                            QStringLiteral("CSV status logs (*.csv);;All files (*)"));
+    const QString path = dialogs_->openFile(this, tr("Open Log"), env_.calendar.documentsFolder(),
+                                            tr("CSV status logs (*.csv);;All files (*)"));
     if (!path.isEmpty()) openLog(path);
 }
 
@@ -274,7 +277,7 @@ bool TrendsWindow::openLog(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     switch (reading.status) {
         case qm03::LogReadStatus::Unreadable:
-            env_.messages.showMessage(QStringLiteral("Unable to open the file %1: %2.\nCheck that it still exists and "
+            env_.messages.showMessage(tr("Unable to open the file %1: %2.\nCheck that it still exists and "
                                                      "that you may read it.")
                                           .arg(name, text(reading.problem)),
                                       path, {}, ownBoxParent());
@@ -309,7 +312,7 @@ void TrendsWindow::chooseExport() {
                                    env_.calendar.now().toString(QStringLiteral("yyyy_MM_dd_HHmmss"));
     const QString suggested = QDir(env_.calendar.documentsFolder()).filePath(stem + QStringLiteral(".png"));
     const QString path =
-        dialogs_->saveFile(this, QStringLiteral("Export PNG"), suggested, QStringLiteral("PNG pictures (*.png)"));
+        dialogs_->saveFile(this, tr("Export PNG"), suggested, tr("PNG pictures (*.png)"));
     if (!path.isEmpty()) exportPicture(path);
 }
 
@@ -320,7 +323,7 @@ bool TrendsWindow::exportPicture(const QString& path) {
     }
     if (charts_->grab().save(target, "PNG")) return true;
     env_.messages.showMessage(
-        QStringLiteral("Unable to save the picture %1.\nChoose a folder you can write to.").arg(QFileInfo(target).fileName()),
+        tr("Unable to save the picture %1.\nChoose a folder you can write to.").arg(QFileInfo(target).fileName()),
         target, {}, ownBoxParent());
     return false;
 }
@@ -385,9 +388,9 @@ void TrendsWindow::redraw() {
     }
 
     summary_->setText(source_ == Source::Log
-                          ? logName_ + QStringLiteral(": ") + text(qm03::logSummaryText(log_))
-                          : QStringLiteral("Live, ") +
-                                (session_->isConnected() ? QStringLiteral("connected") : QStringLiteral("not connected")));
+                          ? logName_ + QStringLiteral(": ") + text(qm03::logSummaryText(log_, qm03engine::coreLookup))
+                          : tr("Live, ") +
+                                (session_->isConnected() ? tr("connected") : tr("not connected")));
     alignPlotAreas();
     placeCursor();
 }
@@ -468,7 +471,7 @@ void TrendsWindow::placeCursor() {
             .toString(format);
     };
     if (!index) {
-        cursorLabel_->setText(timeText(*cursorSeconds_) + QStringLiteral("   no data"));
+        cursorLabel_->setText(timeText(*cursorSeconds_) + tr("   no data"));
         return;
     }
     const qm03::TrendPoint& point = points[*index];

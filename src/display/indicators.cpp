@@ -1,5 +1,7 @@
 #include "display/indicators.h"
 
+#include "common/translatable.h"
+
 namespace qm03 {
 
 namespace {
@@ -23,37 +25,37 @@ constexpr std::size_t led = alarmLedByte;
 
 // Within an indicator the rows stay in test order: the last applying row sets the colour.
 constexpr IndicatorBit indicatorRows[] = {
-    bitRow(0, 0, 0, "INTERNAL SHORT ;", amber, "internal_short"),
-    bitRow(0, 0, 1, "OUTPUT DIODE DEFAULT ;", amber, "output_diode_fault"),
-    bitRow(0, 0, 2, "BRAKE DEFAULT ;", amber, "brake_fault"),
-    bitRow(0, 0, 4, "PP DEFAULT ;", red, "pp_fault"),
-    bitRow(0, 0, 5, "OVERPOWER", red, "overpower"),
-    bitRow(1, 1, 0, "SETTINGS CONSISTENCY ;", amber, "settings_consistency"),
-    bitRow(1, 1, 1, "SETTINGS INTEGRITY", amber, "settings_integrity"),
-    bitRow(2, 2, 0, "WARNING CALIB ;", amber, "calibration_warning"),
-    bitRow(2, 2, 1, "CALIBRATION", amber, "calibration_fault"),
-    bitRow(3, 3, 0, "CHARGE TO MIN ;", amber, "charge_to_min"),
-    bitRow(3, 3, 2, "NO BATT#1 ;", amber, "no_batt1"),
-    bitRow(3, 3, 3, "NO BATT#2 ;", amber, "no_batt2"),
-    bitRow(3, 3, 4, "BATT SHORTED ;", red, "batt_shorted"),
-    bitRow(3, 3, 5, "BATT DEFECTIVE ;", red, "batt_defective"),
-    bitRow(3, 3, 6, "BATT VOLTAGE MISMATCH", red, "batt_voltage_mismatch"),
-    bitRow(4, 4, 0, "VOLTAGE LIMITER DEFAULT ;", amber, "voltage_limiter_fault"),
-    bitRow(4, 4, 1, "OVER TEMPERATURE ;", red, "over_temperature"),
-    bitRow(4, 4, 2, "HYDROGENERATOR DEFAULT ;", amber, "hydrogenerator_fault"),
-    bitRow(5, 5, 0, "HYDRO HIGH ;", amber, "hydro_high"),
-    bitRow(5, 5, 1, "HYDRO LOW ;", amber, "hydro_low"),
-    bitRow(5, 5, 2, "NO INPUT;", amber, "no_input"),
-    bitRow(5, 5, 3, "NO SOURCE ;", amber, "no_source"),
-    bitRow(5, 5, 4, "OVERPOWER ", red, "source_overpower"),
-    bitRow(info, led, 0, "ABS volt. reached; ", green, "abs_voltage_reached"),
-    bitRow(info, led, 1, "FLOAT volt. reached; ", green, "float_voltage_reached"),
-    bitRow(info, led, 2, "BRAKE ok; ", blue, "brake_ok"),
-    bitRow(info, led, 3, "Overheat; ", red, "overheat"),
-    bitRow(info, led, 4, "Generator pb; ", red, "generator_problem"),
-    bitRow(info, led, 5, "clamping voltage (ecreteur) ", red, "clamping_voltage"),
-    bitRow(info, led, 6, "default; ", red, "general_fault"),
-    bitRow(info, led, 7, "BRAKE impossible; ", red, "brake_impossible"),
+    bitRow(0, 0, 0, QT_TRANSLATE_NOOP("qm03", "INTERNAL SHORT ;"), amber, "internal_short"),
+    bitRow(0, 0, 1, QT_TRANSLATE_NOOP("qm03", "OUTPUT DIODE DEFAULT ;"), amber, "output_diode_fault"),
+    bitRow(0, 0, 2, QT_TRANSLATE_NOOP("qm03", "BRAKE DEFAULT ;"), amber, "brake_fault"),
+    bitRow(0, 0, 4, QT_TRANSLATE_NOOP("qm03", "PP DEFAULT ;"), red, "pp_fault"),
+    bitRow(0, 0, 5, QT_TRANSLATE_NOOP("qm03", "OVERPOWER"), red, "overpower"),
+    bitRow(1, 1, 0, QT_TRANSLATE_NOOP("qm03", "SETTINGS CONSISTENCY ;"), amber, "settings_consistency"),
+    bitRow(1, 1, 1, QT_TRANSLATE_NOOP("qm03", "SETTINGS INTEGRITY"), amber, "settings_integrity"),
+    bitRow(2, 2, 0, QT_TRANSLATE_NOOP("qm03", "WARNING CALIB ;"), amber, "calibration_warning"),
+    bitRow(2, 2, 1, QT_TRANSLATE_NOOP("qm03", "CALIBRATION"), amber, "calibration_fault"),
+    bitRow(3, 3, 0, QT_TRANSLATE_NOOP("qm03", "CHARGE TO MIN ;"), amber, "charge_to_min"),
+    bitRow(3, 3, 2, QT_TRANSLATE_NOOP("qm03", "NO BATT#1 ;"), amber, "no_batt1"),
+    bitRow(3, 3, 3, QT_TRANSLATE_NOOP("qm03", "NO BATT#2 ;"), amber, "no_batt2"),
+    bitRow(3, 3, 4, QT_TRANSLATE_NOOP("qm03", "BATT SHORTED ;"), red, "batt_shorted"),
+    bitRow(3, 3, 5, QT_TRANSLATE_NOOP("qm03", "BATT DEFECTIVE ;"), red, "batt_defective"),
+    bitRow(3, 3, 6, QT_TRANSLATE_NOOP("qm03", "BATT VOLTAGE MISMATCH"), red, "batt_voltage_mismatch"),
+    bitRow(4, 4, 0, QT_TRANSLATE_NOOP("qm03", "VOLTAGE LIMITER DEFAULT ;"), amber, "voltage_limiter_fault"),
+    bitRow(4, 4, 1, QT_TRANSLATE_NOOP("qm03", "OVER TEMPERATURE ;"), red, "over_temperature"),
+    bitRow(4, 4, 2, QT_TRANSLATE_NOOP("qm03", "HYDROGENERATOR DEFAULT ;"), amber, "hydrogenerator_fault"),
+    bitRow(5, 5, 0, QT_TRANSLATE_NOOP("qm03", "HYDRO HIGH ;"), amber, "hydro_high"),
+    bitRow(5, 5, 1, QT_TRANSLATE_NOOP("qm03", "HYDRO LOW ;"), amber, "hydro_low"),
+    bitRow(5, 5, 2, QT_TRANSLATE_NOOP("qm03", "NO INPUT;"), amber, "no_input"),
+    bitRow(5, 5, 3, QT_TRANSLATE_NOOP("qm03", "NO SOURCE ;"), amber, "no_source"),
+    bitRow(5, 5, 4, QT_TRANSLATE_NOOP("qm03", "OVERPOWER "), red, "source_overpower"),
+    bitRow(info, led, 0, QT_TRANSLATE_NOOP("qm03", "ABS volt. reached; "), green, "abs_voltage_reached"),
+    bitRow(info, led, 1, QT_TRANSLATE_NOOP("qm03", "FLOAT volt. reached; "), green, "float_voltage_reached"),
+    bitRow(info, led, 2, QT_TRANSLATE_NOOP("qm03", "BRAKE ok; "), blue, "brake_ok"),
+    bitRow(info, led, 3, QT_TRANSLATE_NOOP("qm03", "Overheat; "), red, "overheat"),
+    bitRow(info, led, 4, QT_TRANSLATE_NOOP("qm03", "Generator pb; "), red, "generator_problem"),
+    bitRow(info, led, 5, QT_TRANSLATE_NOOP("qm03", "clamping voltage (ecreteur) "), red, "clamping_voltage"),
+    bitRow(info, led, 6, QT_TRANSLATE_NOOP("qm03", "default; "), red, "general_fault"),
+    bitRow(info, led, 7, QT_TRANSLATE_NOOP("qm03", "BRAKE impossible; "), red, "brake_impossible"),
 };
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/bench_jobs.h"
 
+#include <QCoreApplication>
+
 #include "engine/firmware_run.h"
 #include "engine/session.h"
 #include "engine/settings_editor.h"
@@ -9,10 +11,10 @@ namespace qm03engine {
 
 QString benchStateText(BenchRow::State state) {
     switch (state) {
-        case BenchRow::State::Waiting: return QStringLiteral("waiting");
-        case BenchRow::State::Running: return QStringLiteral("running");
-        case BenchRow::State::Done: return QStringLiteral("done");
-        case BenchRow::State::Failed: return QStringLiteral("failed");
+        case BenchRow::State::Waiting: return QCoreApplication::translate("qm03engine::BenchJob", "waiting");
+        case BenchRow::State::Running: return QCoreApplication::translate("qm03engine::BenchJob", "running");
+        case BenchRow::State::Done: return QCoreApplication::translate("qm03engine::BenchJob", "done");
+        case BenchRow::State::Failed: return QCoreApplication::translate("qm03engine::BenchJob", "failed");
     }
     return {};
 }
@@ -23,8 +25,9 @@ BenchJob::BenchJob(std::vector<BenchUnit> units, QObject* parent)
 QString BenchJob::summary() const {
     const auto done = std::count_if(rows_.begin(), rows_.end(),
                                     [](const BenchRow& r) { return r.state == BenchRow::State::Done; });
-    const QString what = kind_ == Kind::Flash ? QStringLiteral("flashed") : QStringLiteral("set from the file");
-    return QStringLiteral("%1 of %2 converters %3.").arg(done).arg(rows_.size()).arg(what);
+    const QString pattern = kind_ == Kind::Flash ? tr("%1 of %2 converters flashed.")
+                                                 : tr("%1 of %2 converters set from the file.");
+    return pattern.arg(done).arg(rows_.size());
 }
 
 void BenchJob::forget(const Session* session) {
@@ -33,7 +36,7 @@ void BenchJob::forget(const Session* session) {
         units_[row] = BenchUnit{units_[row].name, nullptr, nullptr, nullptr, nullptr};
         const BenchRow::State state = rows_[row].state;
         if (running_ && state != BenchRow::State::Done && state != BenchRow::State::Failed) {
-            set(static_cast<int>(row), BenchRow::State::Failed, QStringLiteral("disconnected"));
+            set(static_cast<int>(row), BenchRow::State::Failed, tr("disconnected"));
         }
     }
 }
@@ -76,28 +79,28 @@ void BenchJob::start(Kind kind) {
 void BenchJob::readAndBackUp(int row, bool needsData, std::function<void()> then) {
     const BenchUnit& unit = units_[static_cast<std::size_t>(row)];
     if (!unit.session) {
-        set(row, BenchRow::State::Failed, QStringLiteral("disconnected"));
+        set(row, BenchRow::State::Failed, tr("disconnected"));
         return;
     }
     if (unit.editor->isReading() || unit.editor->isWriting() || (unit.firmware && unit.firmware->isRunning())) {
-        set(row, BenchRow::State::Failed, QStringLiteral("busy: a settings read, write or firmware run is on"));
+        set(row, BenchRow::State::Failed, tr("busy: a settings read, write or firmware run is on"));
         return;
     }
     if (!unit.editor->pending().rows().empty()) {
-        set(row, BenchRow::State::Failed, QStringLiteral("the Settings page holds edits not yet written"));
+        set(row, BenchRow::State::Failed, tr("the Settings page holds edits not yet written"));
         return;
     }
     if (!unit.session->isLive()) {
         if (needsData) {
-            set(row, BenchRow::State::Failed, QStringLiteral("no data from the converter"));
+            set(row, BenchRow::State::Failed, tr("no data from the converter"));
             return;
         }
         // Broken firmware is the main reason to flash: a silent converter is flashed all the same.
-        rows_[static_cast<std::size_t>(row)].detail = QStringLiteral("No settings backup: the converter sends no data.");
+        rows_[static_cast<std::size_t>(row)].detail = tr("No settings backup: the converter sends no data.");
         then();
         return;
     }
-    set(row, BenchRow::State::Running, QStringLiteral("reading the settings"));
+    set(row, BenchRow::State::Running, tr("reading the settings"));
     connect(
         unit.editor, &SettingsEditor::readFinished, this,
         [this, row, then] {
@@ -132,22 +135,22 @@ void BenchJob::applyTo(int row) {
     unit.storage->load(*file_);
     const std::size_t count = unit.editor->pending().rows().size();
     if (count == 0) {
-        set(row, BenchRow::State::Done, QStringLiteral("already holds every value"));
+        set(row, BenchRow::State::Done, tr("already holds every value"));
         return;
     }
-    set(row, BenchRow::State::Running, QStringLiteral("writing %1 settings").arg(count));
+    set(row, BenchRow::State::Running, tr("writing %1 settings").arg(count));
     connect(
         unit.editor, &SettingsEditor::writeFinished, this,
         [this, row] {
             QStringList refused;
             for (const VerifiedWrite& w : units_[static_cast<std::size_t>(row)].editor->writeResults()) {
-                if (!w.held) refused << QStringLiteral("%1 not read back").arg(w.address);
+                if (!w.held) refused << tr("%1 not read back").arg(w.address);
                 else if (!w.holds())
-                    refused << QStringLiteral("%1 holds %2, not %3").arg(w.address).arg(*w.held).arg(w.written);
+                    refused << tr("%1 holds %2, not %3").arg(w.address).arg(*w.held).arg(w.written);
             }
             const auto written = units_[static_cast<std::size_t>(row)].editor->writeResults().size();
             if (refused.isEmpty()) {
-                set(row, BenchRow::State::Done, QStringLiteral("%1 settings written and verified").arg(written));
+                set(row, BenchRow::State::Done, tr("%1 settings written and verified").arg(written));
             } else {
                 set(row, BenchRow::State::Failed, QStringLiteral("not taken: ") + refused.join(QStringLiteral("; ")));
             }
@@ -181,7 +184,7 @@ void BenchJob::flashNext() {
     readAndBackUp(row, false, [this, row] {
         const BenchUnit& unit = units_[static_cast<std::size_t>(row)];
         const QString backupLine = rows_[static_cast<std::size_t>(row)].detail;
-        set(row, BenchRow::State::Running, QStringLiteral("flashing"));
+        set(row, BenchRow::State::Running, tr("flashing"));
         auto verdict = std::make_shared<QString>();
         const QMetaObject::Connection said =
             connect(unit.firmware, &FirmwareRun::verdict, this, [verdict](const QString& line) { *verdict = line; });

@@ -179,8 +179,8 @@ ConverterUnit* ConverterSet::connectAnother(const QString& path) {
         if (sameDevice(present[i].path, path)) row = i;
     }
     if (row < 0) {
-        emit noticed({QStringLiteral("The serial connection could not be opened."),
-                      QStringLiteral("The serial device %1 is no longer present.").arg(path), {},
+        emit noticed({tr("The serial connection could not be opened."),
+                      tr("The serial device %1 is no longer present.").arg(path), {},
                       Notice::Kind::OpenFailed});
         return nullptr;
     }
@@ -287,9 +287,9 @@ void ConverterSet::refuseTaken(const PortDevice& device) {
     for (const auto& unit : units_) {
         if (unit->holdsPort() && sameDevice(unit->session().devicePath(), device.path)) holder = unit->displayName();
     }
-    emit noticed({QStringLiteral("%1 is already connected.").arg(device.name),
-                  QStringLiteral("Its converter, %1, is in the list of converters.").arg(holder),
-                  QStringLiteral("Choose another port."), Notice::Kind::Other});
+    emit noticed({tr("%1 is already connected.").arg(device.name),
+                  tr("Its converter, %1, is in the list of converters.").arg(holder),
+                  tr("Choose another port."), Notice::Kind::Other});
 }
 
 }  // namespace qm03engine

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/translation.h"
+
 namespace qm03engine {
 
 namespace {
@@ -112,7 +114,7 @@ qm03::DeviceFacts readDeviceFacts(const QString& device, qm03::PortOpenError err
 }
 
 QString openFailureRemedy(const QString& device, qm03::PortOpenError error, qm03::FrontEnd frontEnd) {
-    return QString::fromStdString(qm03::openFailureRemedy(readDeviceFacts(device, error), frontEnd));
+    return QString::fromStdString(qm03::openFailureRemedy(readDeviceFacts(device, error), frontEnd, coreLookup));
 }
 
 }  // namespace qm03engine

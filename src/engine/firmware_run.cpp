@@ -1,5 +1,6 @@
 #include "engine/firmware_run.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 
 #include "common/resources.h"
 #include "engine/session.h"
+#include "engine/translation.h"
 #include "firmware/hex_check.h"
 #include "firmware/run_outcome.h"
 
@@ -63,22 +65,23 @@ qm03::SystemInfo currentSystem() {
 }
 
 QString firmwareFileRefusal(const QString& path) {
-    if (path.isEmpty()) return QStringLiteral("No firmware file is chosen.");
+    if (path.isEmpty()) return QCoreApplication::translate("qm03engine::FirmwareRun", "No firmware file is chosen.");
     const QFileInfo info(path);
-    if (info.isDir()) return QStringLiteral("The file %1 is a folder.").arg(path);
-    if (!info.exists()) return QStringLiteral("The file %1 does not exist.").arg(path);
+    if (info.isDir()) return QCoreApplication::translate("qm03engine::FirmwareRun", "The file %1 is a folder.").arg(path);
+    if (!info.exists()) return QCoreApplication::translate("qm03engine::FirmwareRun", "The file %1 does not exist.").arg(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString());
+        return QCoreApplication::translate("qm03engine::FirmwareRun", "The file %1 cannot be read: %2.").arg(path, file.errorString());
     }
     const QByteArray text = file.read(static_cast<qint64>(qm03::kLargestHexText) + 1);
     if (file.error() != QFileDevice::NoError) {
-        return QStringLiteral("The file %1 cannot be read: %2.").arg(path, file.errorString());
+        return QCoreApplication::translate("qm03engine::FirmwareRun", "The file %1 cannot be read: %2.").arg(path, file.errorString());
     }
     const qm03::HexCheck check =
         qm03::checkHexText(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     if (check.problem == qm03::HexProblem::None) return {};
-    return QString::fromStdString(qm03::notIntelHexText(path.toStdString(), qm03::hexProblemText(check)));
+    return QString::fromStdString(
+        qm03::notIntelHexText(path.toStdString(), qm03::hexProblemText(check, coreLookup), coreLookup));
 }
 
 FirmwareRun::FirmwareRun(Session& session, qm03::ResourcesFolder& resources, QObject* parent)
@@ -165,8 +168,7 @@ void FirmwareRun::interrupt() {
     if (phase_ == Phase::Releasing) {
         // Nothing was started: the port goes back as after any run.
         phaseTimer_.stop();
-        emit verdict(QString::fromUtf8(qm03::kNotWrittenText.data(),
-                                       static_cast<qsizetype>(qm03::kNotWrittenText.size())));
+        emit verdict(coreText(qm03::kNotWrittenText));
         lastEnd_ = qm03::RunEnd::Exited;
         lastStopped_ = false;
         phase_ = Phase::Reconnecting;
@@ -196,13 +198,13 @@ void FirmwareRun::stopLook() {
 }
 
 void FirmwareRun::conclude() {
-    const qm03::ProgrammerRun::Ending ending = run_->conclude();
+    const qm03::ProgrammerRun::Ending ending = run_->conclude(coreLookup);
     emit outputAppended(decoded(ending.output));
     if (run_->output().writingPercent() >= 0) emit progressChanged(run_->output().writingPercent());
     const QString line = QString::fromStdString(ending.verdict);
     lastEnd_ = run_->end();
     lastStopped_ = ending.stopped;
-    lastWritten_ = ending.verdict == qm03::kFirmwareWrittenText;
+    lastWritten_ = ending.verdict == coreLookup(qm03::kFirmwareWrittenText.data());
     emit verdict(line);
     phase_ = Phase::Reconnecting;
     // The converter restarts into its new firmware before the link opens the port again.

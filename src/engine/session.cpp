@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/device_facts.h"
+#include "engine/translation.h"
 #include "link/link_step.h"
 #include "link/port_list.h"
 
@@ -14,7 +15,7 @@ namespace qm03engine {
 
 namespace {
 
-const QString openFailedText = QStringLiteral("The serial connection could not be opened.");
+const char* const openFailedText = QT_TRANSLATE_NOOP("qm03engine::Session", "The serial connection could not be opened.");
 
 // Link steps per reception tick: enough to drain a backlog, bounded so one tick
 // cannot hold the window.
@@ -108,7 +109,7 @@ void Session::handle(qm03::ConnectionEvent event) {
         case ConnectionAction::None: break;
         case ConnectionAction::Open: openDevice(); return;  // handles its outcome
         case ConnectionAction::ReportOpenFailure:
-            emit noticed({openFailedText, openFailure_, openRemedy_, Notice::Kind::OpenFailed});
+            emit noticed({tr(openFailedText), openFailure_, openRemedy_, Notice::Kind::OpenFailed});
             break;
         case ConnectionAction::StartLink: startLink(); break;
         case ConnectionAction::StopLink: stopLink(); break;
@@ -116,7 +117,7 @@ void Session::handle(qm03::ConnectionEvent event) {
             port_.close();
             abandonRequests();
             retry_.start();
-            showBaudRate(QString::fromUtf8(unpluggedText));
+            showBaudRate(tr(unpluggedText));
             break;
         case ConnectionAction::StopWaiting: stopLink(); break;
     }
@@ -131,8 +132,8 @@ void Session::openDevice() {
         // The row stands for the device now at that index in the system's order.
         const QList<PortDevice> devices = presentDevices();
         if (selectedPort_ < 0 || selectedPort_ >= devices.size()) {
-            openFailure_ = QStringLiteral("The selected serial device is no longer present.");
-            openRemedy_ = QString::fromStdString(qm03::openFailureRemedy(qm03::DeviceFacts{}, env_.frontEnd));
+            openFailure_ = tr("The selected serial device is no longer present.");
+            openRemedy_ = QString::fromStdString(qm03::openFailureRemedy(qm03::DeviceFacts{}, env_.frontEnd, coreLookup));
             handle(qm03::ConnectionEvent::OpenFailed);
             return;
         }
@@ -355,8 +356,7 @@ void Session::logTick() {
 
     const qm03::LogTickResult result = statusLog_.tick(in, record_, env_.clock);
     if (result.write != qm03::LogWrite::Failed) return;
-    emit noticed({QString::fromUtf8(qm03::kLogWriteErrorText.data(),
-                                    static_cast<qsizetype>(qm03::kLogWriteErrorText.size())),
+    emit noticed({coreText(qm03::kLogWriteErrorText),
                   result.error != 0 ? QString::fromLocal8Bit(std::strerror(result.error)) : QString(), {},
                   Notice::Kind::LogWriteFailed});
 }

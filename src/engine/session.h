@@ -41,7 +41,7 @@ public:
     static constexpr int retryPeriod = 500;
     static constexpr int identityPeriod = 1000;
     // The baud rate label's text while the device is gone.
-    static constexpr const char* unpluggedText = "unplugged, waiting\u2026";
+    static constexpr const char* unpluggedText = QT_TR_NOOP("unplugged, waiting\u2026");
 
     Session(Services services, bool factoryMode, QObject* parent = nullptr);
     ~Session() override;

@@ -1,5 +1,6 @@
 #include "engine/settings_storage.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -51,16 +52,16 @@ std::optional<QString> SettingsStorage::writeSettings(const QString& path) const
 
 SettingsStorage::Backup SettingsStorage::backUp() const {
     if (!editor_.readCompleted()) {
-        return {std::nullopt, QStringLiteral("No settings backup: no settings read has completed since connecting.")};
+        return {std::nullopt, QCoreApplication::translate("qm03engine::SettingsStorage", "No settings backup: no settings read has completed since connecting.")};
     }
     const QString documents = calendar_.documentsFolder();
     if (documents.isEmpty()) {
-        return {std::nullopt, QStringLiteral("No settings backup: the system names no Documents folder.")};
+        return {std::nullopt, QCoreApplication::translate("qm03engine::SettingsStorage", "No settings backup: the system names no Documents folder.")};
     }
     const QDir folder(QDir(documents).filePath(QStringLiteral("QM-03 backups")));
     const QString folderText = QDir::toNativeSeparators(folder.path());
     if (!QDir().mkpath(folder.path())) {
-        return {std::nullopt, QStringLiteral("No settings backup: the folder %1 could not be made.").arg(folderText)};
+        return {std::nullopt, QCoreApplication::translate("qm03engine::SettingsStorage", "No settings backup: the folder %1 could not be made.").arg(folderText)};
     }
 
     const QDateTime now = calendar_.now();
@@ -75,18 +76,18 @@ SettingsStorage::Backup SettingsStorage::backUp() const {
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             const QFileInfo taken(path);
             if (taken.exists() || taken.isSymLink()) continue;
-            return {std::nullopt, QStringLiteral("No settings backup: %1 could not be written (%2).")
+            return {std::nullopt, QCoreApplication::translate("qm03engine::SettingsStorage", "No settings backup: %1 could not be written (%2).")
                                       .arg(QDir::toNativeSeparators(path), file.errorString())};
         }
         if (file.write(text.data(), static_cast<qint64>(text.size())) < 0 || !file.flush()) {
             const QString reason = file.errorString();
             file.remove();  // half a backup would pass for a whole one
-            return {std::nullopt, QStringLiteral("No settings backup: %1 could not be written (%2).")
+            return {std::nullopt, QCoreApplication::translate("qm03engine::SettingsStorage", "No settings backup: %1 could not be written (%2).")
                                       .arg(QDir::toNativeSeparators(path), reason)};
         }
-        return {path, QStringLiteral("Settings backed up to %1").arg(QDir::toNativeSeparators(path))};
+        return {path, QCoreApplication::translate("qm03engine::SettingsStorage", "Settings backed up to %1").arg(QDir::toNativeSeparators(path))};
     }
-    return {std::nullopt, QStringLiteral("No settings backup: %1 already holds %2 backups of this second.")
+    return {std::nullopt, QCoreApplication::translate("qm03engine::SettingsStorage", "No settings backup: %1 already holds %2 backups of this second.")
                               .arg(folderText)
                               .arg(maxBackupsASecond)};
 }
@@ -106,8 +107,8 @@ std::vector<qm03::RowValue> SettingsStorage::compare(const qm03::SettingsFileCon
 }
 
 QString differencesText(std::size_t count, const QString& fileName) {
-    return count == 1 ? QStringLiteral("1 setting differs from %1").arg(fileName)
-                      : QStringLiteral("%1 settings differ from %2").arg(count).arg(fileName);
+    return count == 1 ? QCoreApplication::translate("qm03engine::SettingsStorage", "1 setting differs from %1").arg(fileName)
+                      : QCoreApplication::translate("qm03engine::SettingsStorage", "%1 settings differ from %2").arg(count).arg(fileName);
 }
 
 }  // namespace qm03engine

@@ -53,7 +53,6 @@ HexProblem readRecord(std::string_view line, Record& record) {
     return HexProblem::None;
 }
 
-std::string lineText(std::size_t line) { return "line " + decimalText(static_cast<std::int64_t>(line)); }
 
 std::string addressText(std::uint64_t address) {
     constexpr char digits[] = "0123456789ABCDEF";
@@ -108,23 +107,26 @@ HexCheck checkHexText(std::string_view text, std::uint64_t flashBytes) {
     return {data ? HexProblem::NoEndRecord : HexProblem::NoData};
 }
 
-std::string hexProblemText(const HexCheck& check) {
+std::string hexProblemText(const HexCheck& check, TextLookup lookup) {
+    const std::string line = decimalText(static_cast<std::int64_t>(check.line));
     switch (check.problem) {
         case HexProblem::None: return {};
-        case HexProblem::NotARecord: return lineText(check.line) + " is not a HEX record";
-        case HexProblem::BadChecksum: return lineText(check.line) + " has a wrong checksum";
+        case HexProblem::NotARecord: return fill(lookup(QT_TRANSLATE_NOOP("qm03", "line %1 is not a HEX record")), {line});
+        case HexProblem::BadChecksum: return fill(lookup(QT_TRANSLATE_NOOP("qm03", "line %1 has a wrong checksum")), {line});
         case HexProblem::PastFlash:
-            return lineText(check.line) + " holds data for " + addressText(check.address) + " to " +
-                   addressText(check.address + check.length - 1) + ", past the end of the converter's flash";
-        case HexProblem::NoData: return "it holds no data";
-        case HexProblem::NoEndRecord: return "it has no end-of-file record, so it may be cut short";
-        case HexProblem::TooLarge: return "it is far too large to be the converter's firmware";
+            return fill(lookup(QT_TRANSLATE_NOOP("qm03", "line %1 holds data for %2 to %3, past the end of the "
+                                                     "converter's flash")),
+                        {line, addressText(check.address), addressText(check.address + check.length - 1)});
+        case HexProblem::NoData: return lookup(QT_TRANSLATE_NOOP("qm03", "it holds no data"));
+        case HexProblem::NoEndRecord:
+            return lookup(QT_TRANSLATE_NOOP("qm03", "it has no end-of-file record, so it may be cut short"));
+        case HexProblem::TooLarge: return lookup(QT_TRANSLATE_NOOP("qm03", "it is far too large to be the converter's firmware"));
     }
     return {};
 }
 
-std::string notIntelHexText(std::string_view path, std::string_view reason) {
-    return "The file " + std::string(path) + " is not an Intel HEX file: " + std::string(reason) + ".";
+std::string notIntelHexText(std::string_view path, std::string_view reason, TextLookup lookup) {
+    return fill(lookup(QT_TRANSLATE_NOOP("qm03", "The file %1 is not an Intel HEX file: %2.")), {path, reason});
 }
 
 }  // namespace qm03

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/translatable.h"
+
 namespace qm03 {
 
 // The ATmega2560's flash.
@@ -42,9 +44,9 @@ struct HexCheck {
 HexCheck checkHexText(std::string_view text, std::uint64_t flashBytes = kConverterFlashBytes);
 
 // Why it is not firmware, such as "line 12 has a wrong checksum"; empty for None.
-std::string hexProblemText(const HexCheck& check);
+std::string hexProblemText(const HexCheck& check, TextLookup lookup = untranslated);
 
 // "The file PATH is not an Intel HEX file: REASON."
-std::string notIntelHexText(std::string_view path, std::string_view reason);
+std::string notIntelHexText(std::string_view path, std::string_view reason, TextLookup lookup = untranslated);
 
 }  // namespace qm03

@@ -54,7 +54,7 @@ bool ProgrammerRun::stopStep(int elapsedMs) {
     return false;
 }
 
-ProgrammerRun::Ending ProgrammerRun::conclude() {
+ProgrammerRun::Ending ProgrammerRun::conclude(TextLookup lookup) {
     Ending ending;
     ending.stopped = stopped_;
     ending.output = child_.readOutput();
@@ -67,7 +67,7 @@ ProgrammerRun::Ending ProgrammerRun::conclude() {
     report.end = end_;
     report.exit = child_.exitStatus();
     report.stopped = ending.stopped;
-    ending.verdict = describeRun(report);
+    ending.verdict = describeRun(report, lookup);
     return ending;
 }
 

@@ -53,7 +53,7 @@ public:
         std::string verdict;  // the run's last line, in plain words
     };
     // Reads the rest of the programmer's output and says what happened.
-    Ending conclude();
+    Ending conclude(TextLookup lookup = untranslated);
 
     const ProgrammerOutput& output() const { return output_; }
     RunEnd end() const { return end_; }

@@ -35,42 +35,36 @@ std::string_view lineWith(std::string_view text, std::initializer_list<std::stri
     return {};
 }
 
-std::string portNotOpened(std::string_view line) {
+std::string portNotOpened(std::string_view line, TextLookup lookup) {
     // "cannot open port /dev/ttyUSB0: Permission denied": the system's reason is last.
     const std::size_t colon = line.rfind(": ");
     const std::string_view reason = colon == std::string_view::npos ? std::string_view{} : trimmed(line.substr(colon + 2));
-    std::string text(kPortNotOpenedText);
-    if (!reason.empty()) {
-        text.pop_back();
-        text += ": ";
-        text += reason;
-        text += '.';
-    }
-    return text;
+    if (reason.empty()) return lookup(kPortNotOpenedText.data());
+    return fill(lookup(QT_TRANSLATE_NOOP("qm03", "The port could not be opened by the programmer: %1.")), {reason});
 }
 
 }  // namespace
 
-std::string describeRun(const RunReport& report) {
+std::string describeRun(const RunReport& report, TextLookup lookup) {
     const std::string_view out = report.output;
-    if (report.exit.failedToStart) return std::string(kProgrammerMissingText);
+    if (report.exit.failedToStart) return lookup(kProgrammerMissingText.data());
 
     const auto portWords = {std::string_view("cannot open port"), std::string_view("can't open device"),
                             std::string_view("could not open port")};
-    if (const std::string_view line = lineWith(out, portWords); !line.empty()) return portNotOpened(line);
+    if (const std::string_view line = lineWith(out, portWords); !line.empty()) return portNotOpened(line, lookup);
 
     if (saysAny(out, {"is not readable", "can't open input file", "read from file"}))
-        return std::string(kFileUnreadableText);
-    if (saysAny(out, {"expected signature", "invalid device signature"})) return std::string(kWrongDeviceText);
+        return lookup(kFileUnreadableText.data());
+    if (saysAny(out, {"expected signature", "invalid device signature"})) return lookup(kWrongDeviceText.data());
     if (report.end == RunEnd::TimeoutSeen || saysAny(out, {"timeout", "not in sync", "not responding"}))
-        return std::string(kNoAnswerText);
+        return lookup(kNoAnswerText.data());
 
     const bool cleanExit = report.exit.exitedNormally && report.exit.exitCode == 0;
     const bool atClosingWords = report.end == RunEnd::ThankYouSeen;
     if (saysAny(out, {"bytes of flash written"}) && (cleanExit || atClosingWords))
-        return std::string(kFirmwareWrittenText);
-    if (report.end == RunEnd::Silent) return std::string(kSilentText);
-    return std::string(kNotWrittenText);
+        return lookup(kFirmwareWrittenText.data());
+    if (report.end == RunEnd::Silent) return lookup(kSilentText.data());
+    return lookup(kNotWrittenText.data());
 }
 
 }  // namespace qm03

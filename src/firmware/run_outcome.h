@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/translatable.h"
 #include "firmware/child_process.h"
 
 namespace qm03 {
@@ -26,18 +27,18 @@ struct RunReport {
     bool stopped = false;  // the run ended it because it was still running
 };
 
-inline constexpr std::string_view kFirmwareWrittenText = "Firmware written.";
+inline constexpr std::string_view kFirmwareWrittenText = QT_TRANSLATE_NOOP("qm03", "Firmware written.");
 inline constexpr std::string_view kNoAnswerText =
-    "The converter's bootloader did not answer. Check the cable and the selected port, then try again.";
-inline constexpr std::string_view kPortNotOpenedText = "The port could not be opened by the programmer.";
+    QT_TRANSLATE_NOOP("qm03", "The converter's bootloader did not answer. Check the cable and the selected port, then try again.");
+inline constexpr std::string_view kPortNotOpenedText = QT_TRANSLATE_NOOP("qm03", "The port could not be opened by the programmer.");
 inline constexpr std::string_view kProgrammerMissingText =
-    "The programmer avrdude was not found. Install the avrdude package.";
-inline constexpr std::string_view kFileUnreadableText = "The firmware file could not be read.";
-inline constexpr std::string_view kWrongDeviceText = "The device is not the converter's processor.";
+    QT_TRANSLATE_NOOP("qm03", "The programmer avrdude was not found. Install the avrdude package.");
+inline constexpr std::string_view kFileUnreadableText = QT_TRANSLATE_NOOP("qm03", "The firmware file could not be read.");
+inline constexpr std::string_view kWrongDeviceText = QT_TRANSLATE_NOOP("qm03", "The device is not the converter's processor.");
 inline constexpr std::string_view kSilentText =
-    "The programmer printed nothing for 60 s and was stopped. The firmware may be incomplete.";
+    QT_TRANSLATE_NOOP("qm03", "The programmer printed nothing for 60 s and was stopped. The firmware may be incomplete.");
 inline constexpr std::string_view kNotWrittenText =
-    "The firmware was not written. The programmer's messages above tell why.";
+    QT_TRANSLATE_NOOP("qm03", "The firmware was not written. The programmer's messages above tell why.");
 
 // The first of these that fits, in this order: the programmer did not start; the port
 // could not be opened (with the system's reason, as "...programmer: <reason>."); the
@@ -45,6 +46,6 @@ inline constexpr std::string_view kNotWrittenText =
 // the bootloader did not answer ("timeout", "not in sync", "not responding"); the
 // firmware was written (avrdude counted the bytes written, and it exited with 0 or was
 // at its closing words); the programmer fell silent; anything else: not written.
-std::string describeRun(const RunReport& report);
+std::string describeRun(const RunReport& report, TextLookup lookup = untranslated);
 
 }  // namespace qm03

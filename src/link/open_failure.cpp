@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "common/translatable.h"
+
 namespace qm03 {
 
 namespace {
@@ -9,73 +11,83 @@ namespace {
 // Serial devices on Debian and its kin belong to this group unless the device says otherwise.
 constexpr std::string_view usualGroup = "dialout";
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 // A command on a line of its own, indented, so it stands out and can be copied whole.
 std::string commandLine(std::string_view command) { return "\n\n    " + std::string(command) + "\n\n"; }
 
-// How the user tries again.
-std::string_view retry(FrontEnd frontEnd) {
-    return frontEnd == FrontEnd::Window ? "press Connect" : "run qm03 again";
+// How the user tries again. qm03 stays English, so its texts are not marked.
+const char* retry(FrontEnd frontEnd) {
+    return frontEnd == FrontEnd::Window ? QT_TRANSLATE_NOOP("qm03", "press Connect") : "run qm03 again";
 }
 
-std::string_view retryAgain(FrontEnd frontEnd) {
-    return frontEnd == FrontEnd::Window ? "press Connect again" : "run qm03 again";
+const char* retryAgain(FrontEnd frontEnd) {
+    return frontEnd == FrontEnd::Window ? QT_TRANSLATE_NOOP("qm03", "press Connect again") : "run qm03 again";
 }
 
-std::string joinGroup(std::string_view group, FrontEnd frontEnd) {
-    return "Add your account to it with" + commandLine("sudo usermod -aG " + std::string(group) + " $USER") +
-           "then log out and log in again, and " + std::string(retry(frontEnd)) + ".";
+std::string joinGroup(std::string_view group, FrontEnd frontEnd, TextLookup lookup) {
+    return fill(lookup(QT_TRANSLATE_NOOP("qm03", "Add your account to it with%1then log out and log in again, and %2.")),
+                {commandLine("sudo usermod -aG " + std::string(group) + " $USER"), lookup(retry(frontEnd))});
 }
 
-std::string noPermission(const DeviceFacts& f, FrontEnd frontEnd) {
+std::string noPermission(const DeviceFacts& f, FrontEnd frontEnd, TextLookup lookup) {
     const std::string& device = f.device;
     if (f.group.empty()) {
-        return "Your account may not use " + device + ". Serial devices usually belong to the group " +
-               quoted(usualGroup) + ". " + joinGroup(usualGroup, frontEnd);
+        return fill(lookup(QT_TRANSLATE_NOOP("qm03", "Your account may not use %1. Serial devices usually belong to the "
+                                                 "group \"%2\". %3")),
+                    {device, usualGroup, joinGroup(usualGroup, frontEnd, lookup)});
     }
     if (f.group == "root") {
         // Joining root's group would hand out far more than one serial port.
-        return "Only the administrator may use " + device + ": it belongs to the group \"root\". Ask your "
-               "administrator to give it to the group " + quoted(usualGroup) + " and to add your account to that group.";
+        return fill(lookup(QT_TRANSLATE_NOOP("qm03", "Only the administrator may use %1: it belongs to the group \"root\". "
+                                                 "Ask your administrator to give it to the group \"%2\" and to add "
+                                                 "your account to that group.")),
+                    {device, usualGroup});
     }
     if (!f.accountInGroup) {
-        return "Your account may not use " + device + ": the device belongs to the group " + quoted(f.group) +
-               ", and your account is not in it. " + joinGroup(f.group, frontEnd);
+        return fill(lookup(QT_TRANSLATE_NOOP("qm03", "Your account may not use %1: the device belongs to the group \"%2\", "
+                                                 "and your account is not in it. %3")),
+                    {device, f.group, joinGroup(f.group, frontEnd, lookup)});
     }
     if (!f.sessionInGroup) {
-        return "Your account is in the group " + quoted(f.group) + " that owns " + device +
-               ", but this login session started before it was added. Log out and log in again, then " +
-               std::string(retry(frontEnd)) + ".";
+        return fill(lookup(QT_TRANSLATE_NOOP("qm03", "Your account is in the group \"%1\" that owns %2, but this login "
+                                                 "session started before it was added. Log out and log in again, "
+                                                 "then %3.")),
+                    {f.group, device, lookup(retry(frontEnd))});
     }
-    return "Your account is in the group " + quoted(f.group) + " that owns " + device +
-           ", yet the system refused access: the device's permissions do not let that group read and write it. "
-           "See them with" + commandLine("ls -l " + device) +
-           "and ask your administrator to let the group read and write the device.";
+    return fill(lookup(QT_TRANSLATE_NOOP("qm03", "Your account is in the group \"%1\" that owns %2, yet the system refused "
+                                             "access: the device's permissions do not let that group read and write "
+                                             "it. See them with%3and ask your administrator to let the group read "
+                                             "and write the device.")),
+                {f.group, device, commandLine("ls -l " + device)});
 }
 
-std::string inUse(const DeviceFacts& f, FrontEnd frontEnd) {
-    std::string holder;
-    if (f.lockHolder) {
-        const LockHolder& h = *f.lockHolder;
-        const std::string process = "process " + std::to_string(h.pid);
-        std::string about = process;
-        if (!h.account.empty()) about += ", account " + h.account;
-        holder = ": " + (h.program.empty() ? about : h.program + " (" + about + ")");
-    } else {
-        holder = " (a terminal program such as minicom or screen, or another copy of this tool)";
+std::string inUse(const DeviceFacts& f, FrontEnd frontEnd, TextLookup lookup) {
+    if (!f.lockHolder) {
+        return fill(lookup(QT_TRANSLATE_NOOP("qm03", "Another program is using %1 (a terminal program such as minicom or "
+                                                 "screen, or another copy of this tool). Close it, then %2.")),
+                    {f.device, lookup(retryAgain(frontEnd))});
     }
-    return "Another program is using " + f.device + holder + ". Close it, then " + std::string(retryAgain(frontEnd)) +
-           ".";
+    const LockHolder& h = *f.lockHolder;
+    const std::string pid = std::to_string(h.pid);
+    const std::string about = h.account.empty()
+                                  ? fill(lookup(QT_TRANSLATE_NOOP("qm03", "process %1")), {pid})
+                                  : fill(lookup(QT_TRANSLATE_NOOP("qm03", "process %1, account %2")), {pid, h.account});
+    const std::string holder = h.program.empty() ? about : h.program + " (" + about + ")";
+    return fill(lookup(QT_TRANSLATE_NOOP("qm03", "Another program is using %1: %2. Close it, then %3.")),
+                {f.device, holder, lookup(retryAgain(frontEnd))});
 }
 
-std::string unplugged(const DeviceFacts& f, FrontEnd frontEnd) {
-    const std::string device = f.device.empty() ? "The serial device" : "The device " + f.device;
+std::string unplugged(const DeviceFacts& f, FrontEnd frontEnd, TextLookup lookup) {
     if (frontEnd == FrontEnd::Window) {
-        return device + " is no longer there: its adapter was unplugged. Plug it in again, choose its port in the "
-                        "list and press Connect.";
+        if (f.device.empty()) {
+            return lookup(QT_TRANSLATE_NOOP("qm03", "The serial device is no longer there: its adapter was unplugged. "
+                                                "Plug it in again, choose its port in the list and press Connect."));
+        }
+        return fill(lookup(QT_TRANSLATE_NOOP("qm03", "The device %1 is no longer there: its adapter was unplugged. Plug "
+                                                 "it in again, choose its port in the list and press Connect.")),
+                    {f.device});
     }
     // A name typed on the command line may never have been there.
+    const std::string device = f.device.empty() ? "The serial device" : "The device " + f.device;
     return device + " is not there: its adapter is unplugged, or the name is wrong. Plug it in, list the serial "
                     "devices with" + commandLine("qm03 ports") +
            "and give one of their names with --port; a /dev/serial/by-id name stays the same each time the "
@@ -94,11 +106,11 @@ OpenFailureCause openFailureCause(const DeviceFacts& facts) {
     return OpenFailureCause::Other;
 }
 
-std::string openFailureRemedy(const DeviceFacts& facts, FrontEnd frontEnd) {
+std::string openFailureRemedy(const DeviceFacts& facts, FrontEnd frontEnd, TextLookup lookup) {
     switch (openFailureCause(facts)) {
-        case OpenFailureCause::Unplugged: return unplugged(facts, frontEnd);
-        case OpenFailureCause::NoPermission: return noPermission(facts, frontEnd);
-        case OpenFailureCause::InUse: return inUse(facts, frontEnd);
+        case OpenFailureCause::Unplugged: return unplugged(facts, frontEnd, lookup);
+        case OpenFailureCause::NoPermission: return noPermission(facts, frontEnd, lookup);
+        case OpenFailureCause::InUse: return inUse(facts, frontEnd, lookup);
         case OpenFailureCause::Other: break;
     }
     return {};

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/translatable.h"
+
 namespace qm03 {
 
 // What the port itself reported when the open failed.
@@ -40,8 +42,10 @@ OpenFailureCause openFailureCause(const DeviceFacts& facts);
 // Connect; the command line's runs qm03 again with the port given by --port.
 enum class FrontEnd { Window, CommandLine };
 
-// What to do, in the user's words; empty when nothing sure can be said.
-std::string openFailureRemedy(const DeviceFacts& facts, FrontEnd frontEnd = FrontEnd::Window);
+// What to do, in the user's words (the window's through `lookup`); empty when nothing
+// sure can be said.
+std::string openFailureRemedy(const DeviceFacts& facts, FrontEnd frontEnd = FrontEnd::Window,
+                              TextLookup lookup = untranslated);
 
 // What a serial lock file says: the holder's PID, as text on the first line (padded in
 // the UUCP way or not), and maybe the program after it on that line or on the next one.

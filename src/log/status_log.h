@@ -8,11 +8,12 @@
 #include <string_view>
 
 #include "common/clock.h"
+#include "common/translatable.h"
 #include "link/record.h"
 
 namespace qm03 {
 
-inline constexpr std::string_view kLogWriteErrorText = "Unable to write to Log file";
+inline constexpr std::string_view kLogWriteErrorText = QT_TRANSLATE_NOOP("qm03", "Unable to write to Log file");
 
 // Local date of the tick and its time-of-day text ("hh:mm:ss", 24-hour).
 struct LogDateTime {

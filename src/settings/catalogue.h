@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/translatable.h"
+
 namespace qm03 {
 
 // The settings table's nine columns; only Description, Value and Real value are shown.
@@ -51,7 +53,7 @@ inline constexpr std::string_view endUserCatalogueName = "eeprom_enduser.txt";
 inline constexpr std::string_view factoryCatalogueName = "eeprom_usine.txt";
 // Shown when the end-user file cannot be read. The wording names the factory file; it
 // is the program's fixed text.
-inline constexpr std::string_view catalogueErrorText = "Error accessing file eeprom_usine.txt.";
+inline constexpr std::string_view catalogueErrorText = QT_TRANSLATE_NOOP("qm03", "Error accessing file eeprom_usine.txt.");
 
 struct CatalogueChoice {
     Catalogue catalogue;

@@ -96,17 +96,19 @@ SettingsFileContent readSettingsFile(std::string_view bytes) {
     return content;
 }
 
-std::string problemText(SettingsFileProblem problem, std::string_view fileName) {
-    const std::string name(fileName);
+std::string problemText(SettingsFileProblem problem, std::string_view fileName, TextLookup lookup) {
     switch (problem) {
         case SettingsFileProblem::None: return {};
-        case SettingsFileProblem::Empty: return "The file " + name + " is empty.";
+        case SettingsFileProblem::Empty: return fill(lookup(QT_TRANSLATE_NOOP("qm03", "The file %1 is empty.")), {fileName});
         case SettingsFileProblem::NotText:
-            return "The file " + name + " is not a settings file: it is not text. Choose a file saved with Save Settings.";
+            return fill(lookup(QT_TRANSLATE_NOOP("qm03", "The file %1 is not a settings file: it is not text. Choose a file "
+                                                     "saved with Save Settings.")),
+                        {fileName});
         case SettingsFileProblem::NoValues:
-            return "The file " + name +
-                   " holds no settings values. Choose a file saved with Save Settings, or a catalogue file whose Value "
-                   "column is filled in.";
+            return fill(lookup(QT_TRANSLATE_NOOP("qm03", "The file %1 holds no settings values. Choose a file saved with "
+                                                     "Save Settings, or a catalogue file whose Value column is filled "
+                                                     "in.")),
+                        {fileName});
     }
     return {};
 }
@@ -138,18 +140,19 @@ LoadPlan planLoad(const SettingsFileContent& file, std::span<const std::string> 
     return plan;
 }
 
-std::optional<std::string> loadReport(const LoadPlan& plan, std::string_view fileName) {
+std::optional<std::string> loadReport(const LoadPlan& plan, std::string_view fileName, TextLookup lookup) {
     if (plan.unknownAddresses.empty() && plan.refused.empty()) return std::nullopt;
-    std::string text = "Some settings of " + std::string(fileName) + " were not loaded.";
+    std::string text = fill(lookup(QT_TRANSLATE_NOOP("qm03", "Some settings of %1 were not loaded.")), {fileName});
     if (!plan.unknownAddresses.empty()) {
-        text += "\nNot in the settings table, addresses:";
+        text += "\n" + lookup(QT_TRANSLATE_NOOP("qm03", "Not in the settings table, addresses:"));
         for (i64 address : plan.unknownAddresses) text += " " + decimalText(address);
     }
     if (!plan.refused.empty()) {
-        text += "\nNot whole numbers from 0 to 65535:";
+        text += "\n" + lookup(QT_TRANSLATE_NOOP("qm03", "Not whole numbers from 0 to 65535:"));
         for (std::size_t i = 0; i < plan.refused.size(); ++i) text += (i ? ", " : " ") + plan.refused[i];
     }
-    text += "\nThe other values are in the table, in bold: press Write Settings to send them.";
+    text += "\n" + lookup(QT_TRANSLATE_NOOP("qm03", "The other values are in the table, in bold: press Write Settings to "
+                                                "send them."));
     return text;
 }
 

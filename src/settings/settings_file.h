@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/translatable.h"
 #include "link/record.h"
 #include "settings/catalogue.h"
 
@@ -57,7 +58,7 @@ struct SettingsFileContent {
 SettingsFileContent readSettingsFile(std::string_view bytes);
 
 // A sentence for the user about a file that cannot be used, naming it.
-std::string problemText(SettingsFileProblem problem, std::string_view fileName);
+std::string problemText(SettingsFileProblem problem, std::string_view fileName, TextLookup lookup = untranslated);
 
 struct RowValue {
     std::size_t row;
@@ -77,7 +78,8 @@ LoadPlan planLoad(const SettingsFileContent& file, std::span<const std::string> 
                   std::span<const std::string> valueCells);
 
 // One message for what a load could not take; nothing when it took everything.
-std::optional<std::string> loadReport(const LoadPlan& plan, std::string_view fileName);
+std::optional<std::string> loadReport(const LoadPlan& plan, std::string_view fileName,
+                                      TextLookup lookup = untranslated);
 
 // The rows whose Value differs from the file's, with the file's value, in table order.
 std::vector<RowValue> compareWithFile(const SettingsFileContent& file, std::span<const std::string> addressCells,

@@ -174,8 +174,9 @@ LogReading failed(LogReadStatus status, std::string problem) {
     return reading;
 }
 
-constexpr std::string_view emptyProblem = "The file is empty.";
-constexpr std::string_view headerProblem = "Its first line is not the header of a status log.";
+constexpr std::string_view emptyProblem = QT_TRANSLATE_NOOP("qm03", "The file is empty.");
+constexpr std::string_view headerProblem =
+    QT_TRANSLATE_NOOP("qm03", "Its first line is not the header of a status log.");
 
 struct HeaderCheck {
     std::optional<HeaderMatch> match;
@@ -232,7 +233,7 @@ LogReading readStatusLogFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return failed(LogReadStatus::Unreadable, std::strerror(errno));
     const std::streamoff size = file.tellg();
-    if (size < 0) return failed(LogReadStatus::Unreadable, "its size could not be read");
+    if (size < 0) return failed(LogReadStatus::Unreadable, QT_TRANSLATE_NOOP("qm03", "its size could not be read"));
     file.seekg(0);
 
     std::string content(std::min(static_cast<std::size_t>(size), headerProbeBytes), '\0');
@@ -240,7 +241,7 @@ LogReading readStatusLogFile(const std::string& path) {
         file.read(to, static_cast<std::streamsize>(count));
         return static_cast<std::size_t>(file.gcount()) == count;
     };
-    if (!readInto(content.data(), content.size())) return failed(LogReadStatus::Unreadable, "it could not be read");
+    if (!readInto(content.data(), content.size())) return failed(LogReadStatus::Unreadable, QT_TRANSLATE_NOOP("qm03", "it could not be read"));
     const bool whole = content.size() == static_cast<std::size_t>(size);
     std::string_view start = content;
     if (const HeaderCheck check = takeHeader(start, whole); !check.match) {
@@ -250,7 +251,7 @@ LogReading readStatusLogFile(const std::string& path) {
     const std::size_t probed = content.size();
     content.resize(static_cast<std::size_t>(size));
     if (!readInto(content.data() + probed, content.size() - probed)) {
-        return failed(LogReadStatus::Unreadable, "it could not be read to its end");
+        return failed(LogReadStatus::Unreadable, QT_TRANSLATE_NOOP("qm03", "it could not be read to its end"));
     }
     return readStatusLog(content);
 }
@@ -280,12 +281,16 @@ std::optional<LogDate> logDateFromFileName(std::string_view path) {
     return date;
 }
 
-std::string logSummaryText(const LogReading& reading) {
-    const auto counted = [](std::size_t n, std::string_view what) {
-        return decimalText(static_cast<i64>(n)) + (n == 1 ? " line " : " lines ") + std::string(what);
+std::string logSummaryText(const LogReading& reading, TextLookup lookup) {
+    const auto counted = [lookup](std::size_t n, const char* one, const char* many) {
+        return fill(lookup(n == 1 ? one : many), {decimalText(static_cast<i64>(n))});
     };
-    std::string text = counted(reading.points.size(), "read");
-    if (reading.skippedLines > 0) text += ", " + counted(reading.skippedLines, "skipped");
+    std::string text = counted(reading.points.size(), QT_TRANSLATE_NOOP("qm03", "%1 line read"),
+                               QT_TRANSLATE_NOOP("qm03", "%1 lines read"));
+    if (reading.skippedLines > 0) {
+        text += ", " + counted(reading.skippedLines, QT_TRANSLATE_NOOP("qm03", "%1 line skipped"),
+                               QT_TRANSLATE_NOOP("qm03", "%1 lines skipped"));
+    }
     return text;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/translatable.h"
 #include "trends/trend_plot.h"
 
 namespace qm03 {
@@ -32,9 +33,9 @@ struct LogReading {
 
 // The message of a file that is no status log; `LogReading::problem` says why and
 // the detail tells what to do.
-inline constexpr std::string_view notALogText = "This file is not a QM-03 status log.";
-inline constexpr std::string_view notALogAdvice =
-    "Choose a file that the Record box wrote, such as 2024_03_07_LogNorvane_COM0.csv in your Documents folder.";
+inline constexpr std::string_view notALogText = QT_TRANSLATE_NOOP("qm03", "This file is not a QM-03 status log.");
+inline constexpr std::string_view notALogAdvice = QT_TRANSLATE_NOOP(
+    "qm03", "Choose a file that the Record box wrote, such as 2024_03_07_LogNorvane_COM0.csv in your Documents folder.");
 
 LogReading readStatusLog(std::string_view content);
 
@@ -53,6 +54,6 @@ struct LogDate {
 std::optional<LogDate> logDateFromFileName(std::string_view path);
 
 // "86388 lines read, 12 lines skipped"; "1 line read" when nothing was skipped.
-std::string logSummaryText(const LogReading& reading);
+std::string logSummaryText(const LogReading& reading, TextLookup lookup = untranslated);
 
 }  // namespace qm03

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/text.h"
+#include "common/translatable.h"
 #include "display/raw_table.h"
 
 namespace qm03 {
@@ -14,15 +15,15 @@ constexpr double noData = std::numeric_limits<double>::quiet_NaN();
 
 // Rows of the raw values table; the CSV log has the same columns after the time.
 const std::array<TrendInfo, trendCount> kInfos{{
-    {Trend::InputVoltage, "Input", "V", TrendChart::Voltages, false, 2, 4},
-    {Trend::SolarVoltage, "Solar", "V", TrendChart::Voltages, false, 2, 8},
-    {Trend::Battery1Voltage, "Batt 1", "V", TrendChart::Voltages, false, 2, 20},
-    {Trend::Battery2Voltage, "Batt 2", "V", TrendChart::Voltages, false, 2, 21},
-    {Trend::Battery1Current, "Batt 1", "A", TrendChart::Currents, false, 2, 22},
-    {Trend::Battery2Current, "Batt 2", "A", TrendChart::Currents, false, 2, 23},
-    {Trend::Power, "Power", "W", TrendChart::Currents, true, 0, std::nullopt},
-    {Trend::BoxTemperature, "Box", "°C", TrendChart::TemperatureAndSpeed, false, 1, 26},
-    {Trend::GeneratorSpeed, "Generator", "RPM", TrendChart::TemperatureAndSpeed, true, 1, 0},
+    {Trend::InputVoltage, QT_TRANSLATE_NOOP("qm03", "Input"), "V", TrendChart::Voltages, false, 2, 4},
+    {Trend::SolarVoltage, QT_TRANSLATE_NOOP("qm03", "Solar"), "V", TrendChart::Voltages, false, 2, 8},
+    {Trend::Battery1Voltage, QT_TRANSLATE_NOOP("qm03", "Batt 1"), "V", TrendChart::Voltages, false, 2, 20},
+    {Trend::Battery2Voltage, QT_TRANSLATE_NOOP("qm03", "Batt 2"), "V", TrendChart::Voltages, false, 2, 21},
+    {Trend::Battery1Current, QT_TRANSLATE_NOOP("qm03", "Batt 1"), "A", TrendChart::Currents, false, 2, 22},
+    {Trend::Battery2Current, QT_TRANSLATE_NOOP("qm03", "Batt 2"), "A", TrendChart::Currents, false, 2, 23},
+    {Trend::Power, QT_TRANSLATE_NOOP("qm03", "Power"), "W", TrendChart::Currents, true, 0, std::nullopt},
+    {Trend::BoxTemperature, QT_TRANSLATE_NOOP("qm03", "Box"), "°C", TrendChart::TemperatureAndSpeed, false, 1, 26},
+    {Trend::GeneratorSpeed, QT_TRANSLATE_NOOP("qm03", "Generator"), "RPM", TrendChart::TemperatureAndSpeed, true, 1, 0},
 }};
 
 }  // namespace
@@ -48,7 +49,7 @@ TrendValues trendValues(const ConverterRecord& record) {
 }
 
 std::string trendValueText(Trend trend, double value) {
-    if (std::isnan(value)) return "no data";
+    if (std::isnan(value)) return QT_TRANSLATE_NOOP("qm03", "no data");
     const TrendInfo& info = trendInfo(trend);
     const std::string mask = info.decimals > 0 ? "0." + std::string(static_cast<std::size_t>(info.decimals), '0') : "0";
     return formatMask(value, mask) + " " + std::string(info.unit);
