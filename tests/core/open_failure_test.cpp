@@ -125,6 +125,43 @@ TEST(OpenFailureRemedy, CauseAndWordsFromTheFactsForEachFrontEnd) {
     }
 }
 
+// The window shows the remedy in its language: every pattern and phrase goes through the
+// lookup, and the facts are filled in after.
+std::string frenchLookup(const char* text) {
+    const std::pair<std::string_view, const char*> french[] = {
+        {"Another program is using %1: %2. Close it, then %3.", "Un autre programme utilise %1 : %2. Fermez-le, puis %3."},
+        {"process %1, account %2", "processus %1, compte %2"},
+        {"press Connect again", "appuyez de nouveau sur Connecter"},
+        {"Add your account to it with%1then log out and log in again, and %2.",
+         "Ajoutez-y votre compte avec%1puis rouvrez votre session et %2."},
+        {"Your account may not use %1: the device belongs to the group \"%2\", and your account is not in it. %3",
+         "Votre compte ne peut pas utiliser %1 : il appartient au groupe « %2 ». %3"},
+        {"press Connect", "appuyez sur Connecter"},
+    };
+    for (const auto& [english, translated] : french) {
+        if (english == text) return translated;
+    }
+    return "untranslated: " + std::string(text);
+}
+
+TEST(OpenFailureRemedy, WindowTextsGoThroughTheLookup) {
+    const LockHolder holder{4242, "minicom", "ann"};
+    EXPECT_EQ(openFailureRemedy(ttyUSB0(refused, yes, yes, "dialout", yes, yes, holder), FrontEnd::Window, frenchLookup),
+              "Un autre programme utilise /dev/ttyUSB0 : minicom (processus 4242, compte ann). Fermez-le, puis "
+              "appuyez de nouveau sur Connecter.");
+    EXPECT_EQ(openFailureRemedy(ttyUSB0(refused, yes, no, "uucp", no, no), FrontEnd::Window, frenchLookup),
+              "Votre compte ne peut pas utiliser /dev/ttyUSB0 : il appartient au groupe « uucp ». Ajoutez-y votre "
+              "compte avec\n\n    sudo usermod -aG uucp $USER\n\npuis rouvrez votre session et appuyez sur "
+              "Connecter.");
+}
+
+TEST(Fill, PutsEachValueInItsPlaceOnce) {
+    EXPECT_EQ(fill("%2 then %1, %1 again", {"a", "b"}), "b then a, a again");
+    EXPECT_EQ(fill("%1 stays as given", {"100%2"}), "100%2 stays as given");  // a value is not filled again
+    EXPECT_EQ(fill("%3 has no value, 50% is text", {"a"}), "%3 has no value, 50% is text");
+    EXPECT_EQ(fill("", {"a"}), "");
+}
+
 struct LockFileCase {
     const char* name;
     std::string text;
