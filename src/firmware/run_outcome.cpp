@@ -53,7 +53,9 @@ std::string portNotOpened(std::string_view line) {
 
 std::string describeRun(const RunReport& report) {
     const std::string_view out = report.output;
-    if (report.exit.failedToStart) return std::string(kProgrammerMissingText);
+    if (report.exit.failedToStart) {
+        return std::string(report.programmerMissing.empty() ? kProgrammerMissingText : report.programmerMissing);
+    }
 
     const auto portWords = {std::string_view("cannot open port"), std::string_view("can't open device"),
                             std::string_view("could not open port")};

@@ -24,6 +24,9 @@ struct RunReport {
     RunEnd end = RunEnd::Exited;
     ChildExit exit;
     bool stopped = false;  // the run ended it because it was still running
+    // What the command says when its programmer cannot be started (its missingText);
+    // empty: kProgrammerMissingText.
+    std::string_view programmerMissing;
 };
 
 inline constexpr std::string_view kFirmwareWrittenText = "Firmware written.";
@@ -32,6 +35,11 @@ inline constexpr std::string_view kNoAnswerText =
 inline constexpr std::string_view kPortNotOpenedText = "The port could not be opened by the programmer.";
 inline constexpr std::string_view kProgrammerMissingText =
     "The programmer avrdude was not found. Install the avrdude package.";
+inline constexpr std::string_view kProgrammerMissingMacText =
+    "The programmer avrdude was not found. Install it with Homebrew: brew install avrdude";
+inline constexpr std::string_view kProgrammerMissingWindowsText =
+    "The programmer avrdude.exe was not found. Put avrdude.exe and avrdude.conf in the program's folder, "
+    "or install avrdude and add its folder to PATH.";
 inline constexpr std::string_view kFileUnreadableText = "The firmware file could not be read.";
 inline constexpr std::string_view kWrongDeviceText = "The device is not the converter's processor.";
 inline constexpr std::string_view kSilentText =
@@ -39,7 +47,8 @@ inline constexpr std::string_view kSilentText =
 inline constexpr std::string_view kNotWrittenText =
     "The firmware was not written. The programmer's messages above tell why.";
 
-// The first of these that fits, in this order: the programmer did not start; the port
+// The first of these that fits, in this order: the programmer did not start (the
+// report's programmerMissing, what to install); the port
 // could not be opened (with the system's reason, as "...programmer: <reason>."); the
 // firmware file could not be read; the device's signature is not the ATmega2560's;
 // the bootloader did not answer ("timeout", "not in sync", "not responding"); the
