@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "cli/refusal.h"
+#include "common/platform.h"
 #include "firmware/hex_check.h"
 #include "firmware/hex_file.h"
 #include "settings/settings_values.h"
@@ -120,9 +121,12 @@ std::variant<qm03::Catalogue, Outcome> checkCatalogueFile(Command command, const
 
 std::optional<Outcome> checkDistinctPorts(const Options& options) {
     std::vector<std::filesystem::path> devices;
+    qm03::Platform platform;
+    platform.kind = qm03::builtPlatformKind();
     for (const std::string& port : options.ports) {
         std::error_code error;
-        devices.push_back(std::filesystem::canonical(port, error));
+        // As opened, so macOS's /dev/tty.X and /dev/cu.X are one device.
+        devices.push_back(std::filesystem::canonical(qm03::deviceToOpen(platform, port), error));
         if (error) devices.back().clear();
     }
     for (std::size_t i = 0; i < devices.size(); ++i) {

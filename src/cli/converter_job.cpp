@@ -52,7 +52,8 @@ qm03::ConverterStatus noData() {
 
 std::vector<int> logPositions(const std::vector<std::string>& devices, const QList<qm03engine::PortDevice>& ports) {
     std::vector<std::string> given;
-    for (const std::string& device : devices) given.push_back(resolved(qText(device)));
+    // As opened: macOS's /dev/tty.X is its /dev/cu.X twin in the list.
+    for (const std::string& device : devices) given.push_back(resolved(qm03engine::deviceToOpen(qText(device))));
     std::vector<std::string> listed;
     for (const qm03engine::PortDevice& port : ports) listed.push_back(resolved(port.path));
     return logPositions(given, listed);

@@ -20,13 +20,27 @@ bool ResourcesFolder::defaultExists(const std::string& path) {
     return std::filesystem::is_directory(path, error);
 }
 
-std::string findResourcesFolder(const std::string& executableFolder, const ResourcesFolder::Exists& exists) {
+std::string findResourcesFolder(const std::string& executableFolder, PlatformKind kind,
+                                const ResourcesFolder::Exists& exists) {
     const std::filesystem::path executable(executableFolder);
     const std::string beside = (executable / "resources").lexically_normal().string();
+    if (exists(beside)) return beside;
+    if (kind == PlatformKind::Windows) {
+        std::string folder = executable.lexically_normal().string();
+        // Without a trailing separator, but a drive's root ("C:/") keeps its own.
+        while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\') &&
+               folder[folder.size() - 2] != ':') {
+            folder.pop_back();
+        }
+        return folder;
+    }
+    if (kind == PlatformKind::MacOS) {
+        const std::string bundle = (executable / ".." / "Resources").lexically_normal().string();
+        if (exists(bundle)) return bundle;
+    }
     const std::string installed =
         (executable / ".." / "share" / "qm03-diagnostic" / "resources").lexically_normal().string();
-    if (exists(beside) || !exists(installed)) return beside;
-    return installed;
+    return exists(installed) ? installed : beside;
 }
 
 }  // namespace qm03

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "common/platform.h"
+
 namespace qm03 {
 
 class ResourcesFolder {
@@ -28,9 +30,13 @@ private:
 };
 
 // Where a program in `executableFolder` finds its shipped resources: "resources" beside
-// it, as in the build tree, else "../share/qm03-diagnostic/resources", as when installed
-// under a prefix. When neither is a folder, the one beside the executable.
-std::string findResourcesFolder(const std::string& executableFolder,
+// it, as in the build tree, wherever it runs. Otherwise:
+// - macOS: "../Resources", the Contents/Resources of the .app the program is in, else as
+//   on Linux;
+// - Windows: the program's folder itself, where the installer puts them;
+// - Linux and others: "../share/qm03-diagnostic/resources", as when installed under a
+//   prefix; when that is no folder either, the one beside the executable.
+std::string findResourcesFolder(const std::string& executableFolder, PlatformKind kind = builtPlatformKind(),
                                 const ResourcesFolder::Exists& exists = ResourcesFolder::defaultExists);
 
 }  // namespace qm03

@@ -88,8 +88,11 @@ QString lockFileNameOf(const QString& device) {
 }
 
 QStringList systemLockFolders() {
-    return {QStringLiteral("/var/lock"), QStringLiteral("/run/lock"), QStringLiteral("/var/spool/locks"),
-            QStringLiteral("/var/spool/uucp"), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")};
+    qm03::Platform platform;
+    platform.kind = qm03::builtPlatformKind();
+    QStringList folders;
+    for (const std::string& folder : qm03::lockFolders(platform)) folders << QString::fromStdString(folder);
+    return folders;
 }
 
 qm03::DeviceFacts readDeviceFacts(const QString& device, qm03::PortOpenError error,

@@ -6,11 +6,13 @@
 #include <QString>
 #include <QStringList>
 
+#include "common/platform.h"
 #include "link/open_failure.h"
 
 namespace qm03engine {
 
-// Where programs put serial lock files, the serial port library among them.
+// Where programs put serial lock files, the serial port library among them: the
+// running system's qm03::lockFolders.
 QStringList systemLockFolders();
 
 // The lock file's name for `device`: that of the device the path leads to, so that a

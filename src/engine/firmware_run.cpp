@@ -4,11 +4,11 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QOperatingSystemVersion>
 
 #include <unistd.h>
 
 #include "common/resources.h"
+#include "engine/services.h"
 #include "engine/session.h"
 #include "engine/translation.h"
 #include "firmware/hex_check.h"
@@ -46,24 +46,6 @@ qm03::ChildExit QtChildProcess::exitStatus() const {
     return exit;
 }
 
-qm03::SystemInfo currentSystem() {
-    qm03::SystemInfo system;
-#if defined(Q_OS_MACOS)
-    const QOperatingSystemVersion v = QOperatingSystemVersion::current();
-    system.kind = qm03::SystemKind::MacOS;
-    system.version = QStringLiteral("%1.%2.%3")
-                         .arg(v.majorVersion())
-                         .arg(qMax(0, v.minorVersion()))
-                         .arg(qMax(0, v.microVersion()))
-                         .toStdString();
-#elif defined(Q_OS_LINUX)
-    system.kind = qm03::SystemKind::Linux;
-#else
-    system.kind = qm03::SystemKind::Other;
-#endif
-    return system;
-}
-
 QString firmwareFileRefusal(const QString& path) {
     if (path.isEmpty()) return QCoreApplication::translate("qm03engine::FirmwareRun", "No firmware file is chosen.");
     const QFileInfo info(path);
@@ -88,7 +70,7 @@ FirmwareRun::FirmwareRun(Session& session, qm03::ResourcesFolder& resources, QOb
     : QObject(parent),
       session_(session),
       resources_(resources),
-      system_(currentSystem()),
+      platform_(systemPlatform()),
       makeChild_([] { return std::make_unique<QtChildProcess>(); }),
       decoder_(QStringDecoder::System) {
     // A named child, so that tests can find it.
@@ -145,10 +127,10 @@ void FirmwareRun::launch() {
     phase_ = Phase::Programming;
     qm03::ProgrammerInputs in;
     in.resourcesFolder = resources_.path();
-    in.system = system_;
+    in.platform = platform_;
     in.devicePath = session_.devicePath().toStdString();
     in.firmwarePath = firmwarePath_.toStdString();
-    in.isShipped = [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); };
+    in.isFile = [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isFile(); };
     command_ = qm03::programmerCommand(in);
     emit outputAppended(QString::fromStdString(qm03::commandLineText(command_)) + QLatin1Char('\n'));
     run_->start(command_);

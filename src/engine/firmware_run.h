@@ -43,9 +43,6 @@ private:
     QProcess process_;
 };
 
-// The system the programmer is chosen for: its kind, and on macOS its version.
-qm03::SystemInfo currentSystem();
-
 // Why the file at `path` is not firmware the converter can take, naming the line at
 // fault; empty when it is. Asked before a run, which would take the port and the
 // backup for nothing.
@@ -75,7 +72,7 @@ public:
     void setBeforeRun(std::function<QString()> beforeRun) { beforeRun_ = std::move(beforeRun); }
     // Tests put a stand-in child process or another system here.
     void setChildFactory(ChildFactory factory) { makeChild_ = std::move(factory); }
-    void setSystem(qm03::SystemInfo system) { system_ = std::move(system); }
+    void setPlatform(qm03::Platform platform) { platform_ = std::move(platform); }
     // Without reconnecting, the port stays free after the run (the command line exits).
     void setReconnectAfterRun(bool reconnect) { reconnect_ = reconnect; }
 
@@ -127,7 +124,7 @@ private:
 
     Session& session_;
     qm03::ResourcesFolder& resources_;
-    qm03::SystemInfo system_;
+    qm03::Platform platform_;  // the programmer is chosen for it
     ChildFactory makeChild_;
     std::function<QString()> beforeRun_;
     Phase phase_ = Phase::Idle;

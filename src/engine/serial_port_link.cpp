@@ -27,7 +27,11 @@ struct Speed {
 };
 constexpr Speed speeds[] = {{1200, B1200},   {2400, B2400},   {4800, B4800},     {9600, B9600},
                             {19200, B19200}, {38400, B38400}, {57600, B57600},   {115200, B115200},
-                            {230400, B230400}, {460800, B460800}, {921600, B921600}};
+                            {230400, B230400},
+#if defined(B460800) && defined(B921600)  // macOS's termios stops at 230400
+                            {460800, B460800}, {921600, B921600},
+#endif
+};
 
 bool speedCode(int baud, speed_t& code) {
     for (const Speed& s : speeds) {
@@ -113,7 +117,8 @@ bool SerialPortLink::openDescriptor() {
         const int code = errno;
         return fail(openError(code), code);
     }
-    // Nobody else opens it while it is ours; only root could.
+    // Nobody else opens it while it is ours; only root could. On macOS, where few serial
+    // programs write lock files, this is the lock that counts: their open fails with EBUSY.
     if (::ioctl(fd_, TIOCEXCL) != 0 || !setLine()) {
         const int code = errno;
         closeDescriptor();

@@ -11,6 +11,7 @@
 #include "link/open_failure.h"
 
 #include "common/clock.h"
+#include "common/platform.h"
 #include "common/resources.h"
 
 namespace qm03engine {
@@ -28,7 +29,7 @@ public:
 };
 
 // The local date and time, and the user's Documents folder (empty when the platform
-// has none).
+// has none; qm03::documentsFolder of the running system for the real one).
 class Calendar {
 public:
     virtual ~Calendar() = default;
@@ -42,10 +43,19 @@ public:
     QString documentsFolder() const override;
 };
 
+// The system's serial devices as the port list shows them (qm03::listedPort): on macOS
+// the /dev/cu.* devices only, on Windows "COM3" opened as \\.\COM3.
 class SystemPortEnumerator : public PortEnumerator {
 public:
     QList<PortDevice> ports() const override;
 };
+
+// The running system (qm03::currentPlatform()), with the version macOS and Windows give
+// through Qt.
+qm03::Platform systemPlatform();
+
+// The device file opened for a device the user names (qm03::deviceToOpen on this system).
+QString deviceToOpen(const QString& given);
 
 // `extraDevices` are device paths named on the command line; they are listed after
 // the system's devices.

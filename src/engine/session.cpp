@@ -61,7 +61,7 @@ Session::~Session() { port_.close(); }
 
 QList<PortDevice> Session::presentDevices() const {
     QList<PortDevice> devices = env_.ports.ports();
-    for (const QString& path : env_.extraDevices) devices.append({path, path});
+    for (const QString& path : env_.extraDevices) devices.append({path, deviceToOpen(path)});
     return devices;
 }
 
@@ -86,7 +86,7 @@ void Session::refreshPortList() {
 }
 
 void Session::connectTo(const QString& path, int logPosition) {
-    fixedDevice_ = path;
+    fixedDevice_ = deviceToOpen(path);
     logPosition_ = logPosition;
     if (!qm03::linkWanted(state_)) handle(qm03::ConnectionEvent::ConnectPressed);
 }

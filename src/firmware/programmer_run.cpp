@@ -5,7 +5,10 @@ namespace qm03 {
 ProgrammerRun::ProgrammerRun(ChildProcess& child, std::string firmwarePath, std::string resourcesPath)
     : child_(child), output_(std::move(firmwarePath), std::move(resourcesPath)) {}
 
-void ProgrammerRun::start(const ProgrammerCommand& command) { child_.start(command); }
+void ProgrammerRun::start(const ProgrammerCommand& command) {
+    programmerMissing_ = command.missingText;
+    child_.start(command);
+}
 
 ProgrammerRun::Step ProgrammerRun::poll() {
     Step step;
@@ -67,6 +70,7 @@ ProgrammerRun::Ending ProgrammerRun::conclude(TextLookup lookup) {
     report.end = end_;
     report.exit = child_.exitStatus();
     report.stopped = ending.stopped;
+    report.programmerMissing = programmerMissing_;
     ending.verdict = describeRun(report, lookup);
     return ending;
 }

@@ -66,6 +66,7 @@ private:
     int silentPolls_ = 0;
     bool stopped_ = false;
     bool killed_ = false;
+    std::string programmerMissing_;  // the started command's missingText
 };
 
 }  // namespace qm03

@@ -47,7 +47,9 @@ std::string portNotOpened(std::string_view line, TextLookup lookup) {
 
 std::string describeRun(const RunReport& report, TextLookup lookup) {
     const std::string_view out = report.output;
-    if (report.exit.failedToStart) return lookup(kProgrammerMissingText.data());
+    if (report.exit.failedToStart) {
+        return lookup(report.programmerMissing.empty() ? kProgrammerMissingText.data() : report.programmerMissing.data());
+    }
 
     const auto portWords = {std::string_view("cannot open port"), std::string_view("can't open device"),
                             std::string_view("could not open port")};

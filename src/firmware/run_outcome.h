@@ -25,6 +25,9 @@ struct RunReport {
     RunEnd end = RunEnd::Exited;
     ChildExit exit;
     bool stopped = false;  // the run ended it because it was still running
+    // What the command says when its programmer cannot be started (its missingText);
+    // empty: kProgrammerMissingText.
+    std::string_view programmerMissing;
 };
 
 inline constexpr std::string_view kFirmwareWrittenText = QT_TRANSLATE_NOOP("qm03", "Firmware written.");
@@ -33,6 +36,11 @@ inline constexpr std::string_view kNoAnswerText =
 inline constexpr std::string_view kPortNotOpenedText = QT_TRANSLATE_NOOP("qm03", "The port could not be opened by the programmer.");
 inline constexpr std::string_view kProgrammerMissingText =
     QT_TRANSLATE_NOOP("qm03", "The programmer avrdude was not found. Install the avrdude package.");
+inline constexpr std::string_view kProgrammerMissingMacText =
+    QT_TRANSLATE_NOOP("qm03", "The programmer avrdude was not found. Install it with Homebrew: brew install avrdude");
+inline constexpr std::string_view kProgrammerMissingWindowsText =
+    QT_TRANSLATE_NOOP("qm03", "The programmer avrdude.exe was not found. Put avrdude.exe and avrdude.conf in the program's folder, "
+                              "or install avrdude and add its folder to PATH.");
 inline constexpr std::string_view kFileUnreadableText = QT_TRANSLATE_NOOP("qm03", "The firmware file could not be read.");
 inline constexpr std::string_view kWrongDeviceText = QT_TRANSLATE_NOOP("qm03", "The device is not the converter's processor.");
 inline constexpr std::string_view kSilentText =
@@ -40,7 +48,8 @@ inline constexpr std::string_view kSilentText =
 inline constexpr std::string_view kNotWrittenText =
     QT_TRANSLATE_NOOP("qm03", "The firmware was not written. The programmer's messages above tell why.");
 
-// The first of these that fits, in this order: the programmer did not start; the port
+// The first of these that fits, in this order: the programmer did not start (the
+// report's programmerMissing, what to install); the port
 // could not be opened (with the system's reason, as "...programmer: <reason>."); the
 // firmware file could not be read; the device's signature is not the ATmega2560's;
 // the bootloader did not answer ("timeout", "not in sync", "not responding"); the

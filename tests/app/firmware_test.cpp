@@ -520,15 +520,20 @@ void FirmwareTest::aMissingProgrammerIsSaidInPlainWords() {
     QVERIFY(resources.isValid());
     FlashingWindow f;
     f.connect();
-    // The macOS build is looked for in the resources folder, where there is none: the
-    // real child process fails to start.
+    // Windows's avrdude.exe is looked for in the resources folder, where there is none,
+    // and on a PATH without it: the real child process fails to start, and the run says
+    // what to install in that system's words.
     f.resources = qm03::ResourcesFolder([path = resources.path().toStdString()] { return path; });
-    f.window.firmwareRun().setSystem({qm03::SystemKind::MacOS, "10.14.0"});
+    qm03::Platform windows;
+    windows.kind = qm03::PlatformKind::Windows;
+    windows.path = resources.path().toStdString();
+    f.window.firmwareRun().setPlatform(windows);
     f.window.firmwareRun().start(QStringLiteral("/home/ann/fw.hex"));
     QTRY_VERIFY_WITH_TIMEOUT(!f.window.firmwareRun().isRunning(), runTimeout);
-    QCOMPARE(f.window.firmwareRun().lastCommand().program, resources.path().toStdString() + "/avrdude_mac");
+    QCOMPARE(f.window.firmwareRun().lastCommand().program, resources.path().toStdString() + "\\avrdude.exe");
+    const std::string_view missing = qm03::kProgrammerMissingWindowsText;
     QVERIFY2(f.page().outputText().endsWith(
-                 QStringLiteral("The programmer avrdude was not found. Install the avrdude package.\n")),
+                 QString::fromUtf8(missing.data(), static_cast<qsizetype>(missing.size())) + QLatin1Char('\n')),
              qPrintable(f.page().outputText()));
     QVERIFY(f.window.session().isConnected());
 }

@@ -70,6 +70,29 @@ TEST(DescribeRun, CapturedAvrdudeRuns) {
     }
 }
 
+TEST(DescribeRun, AProgrammerThatCannotStartIsSaidInTheCommandsWords) {
+    const struct {
+        const char* name;
+        std::string_view programmerMissing;
+        std::string_view expected;
+    } cases[] = {
+        {"no words of its own: Debian's package", "", kProgrammerMissingText},
+        {"macOS: Homebrew", kProgrammerMissingMacText, kProgrammerMissingMacText},
+        {"Windows: where to put avrdude.exe", kProgrammerMissingWindowsText, kProgrammerMissingWindowsText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunReport report;
+        report.exit = {true, false, 0};
+        report.programmerMissing = c.programmerMissing;
+        EXPECT_EQ(describeRun(report), c.expected);
+        // Only a programmer that did not start: one that ran says what it said.
+        report.exit = exitedWith(1);
+        EXPECT_EQ(describeRun(report), std::string(kNotWrittenText));
+    }
+    EXPECT_NE(std::string(kProgrammerMissingMacText).find("brew install avrdude"), std::string::npos);
+}
+
 TEST(DescribeRun, TheFolderNamedTimeoutWouldMisleadWithoutTakingThePathOut) {
     RunReport report;
     const std::string text = captured("written-from-timeout-folder.txt");

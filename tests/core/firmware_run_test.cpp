@@ -67,7 +67,7 @@ struct RunFixture : ::testing::Test {
     ScriptedChild child;
     ProgrammerRun run{child, "/home/ann/timeout/fw.hex", "/opt/Thank you./qm03"};
 
-    void SetUp() override { run.start(ProgrammerCommand{"avrdude", {"-patmega2560"}}); }
+    void SetUp() override { run.start(ProgrammerCommand{"avrdude", {"-patmega2560"}, {}}); }
     // Ends the run as the caller's timer does, looking every 100 ms; returns the looks
     // taken and what the run concluded.
     std::pair<int, ProgrammerRun::Ending> finish() {
@@ -186,12 +186,21 @@ TEST(ProgrammerRun, AProgrammerThatCannotStartEndsTheRunAtTheFirstStep) {
     ScriptedChild child;
     child.failedToStart = true;
     ProgrammerRun run(child, "/fw.hex", "/res");
-    run.start(ProgrammerCommand{"avrdude", {}});
+    run.start(ProgrammerCommand{"avrdude", {}, {}});
     EXPECT_EQ(run.poll().end, RunEnd::Exited);
     EXPECT_FALSE(run.beginStop());
     const ProgrammerRun::Ending ending = run.conclude();
     EXPECT_FALSE(ending.stopped);
     EXPECT_EQ(ending.verdict, "The programmer avrdude was not found. Install the avrdude package.");
+}
+
+TEST(ProgrammerRun, AProgrammerThatCannotStartIsSaidInTheCommandsWords) {
+    ScriptedChild child;
+    child.failedToStart = true;
+    ProgrammerRun run(child, "/fw.hex", "/res");
+    run.start(ProgrammerCommand{"avrdude", {}, std::string(kProgrammerMissingMacText)});
+    EXPECT_EQ(run.poll().end, RunEnd::Exited);
+    EXPECT_EQ(run.conclude().verdict, std::string(kProgrammerMissingMacText));
 }
 
 }  // namespace

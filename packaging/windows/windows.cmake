@@ -1,0 +1,46 @@
+# Windows: qm03-diagnostic as a window program without a console, installed with its
+# resources in the program's folder, where it looks for them (common/resources.h), and
+# Qt's libraries beside it by windeployqt. Included by src/app/CMakeLists.txt on Windows
+# only; the NSIS installer is packaging/CMakeLists.txt's.
+#
+#   <prefix>/bin/qm03-diagnostic.exe, qm03.exe        (qm03's from src/cli)
+#   <prefix>/bin/QM03112.png, avrdude.exe, avrdude.conf (resources/; the avrdude pair
+#                                                        when put there)
+#   <prefix>/bin/Qt6*.dll, platforms/, ...              windeployqt's
+
+set_target_properties(qm03-diagnostic PROPERTIES WIN32_EXECUTABLE TRUE)
+
+install(TARGETS qm03-diagnostic RUNTIME DESTINATION bin COMPONENT qm03-diagnostic)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION bin COMPONENT qm03)
+
+# The libraries that are imported targets with a DLL (QtKeychain's, Qt's own), and those
+# only pkg-config knows, such as mosquitto.dll, named here.
+set(QM03_WINDOWS_EXTRA_DLLS "" CACHE FILEPATH "DLLs to install beside the programs, such as mosquitto.dll")
+install(FILES $<TARGET_RUNTIME_DLLS:qm03-diagnostic> DESTINATION bin COMPONENT qm03-diagnostic)
+if(QM03_WINDOWS_EXTRA_DLLS)
+  install(FILES ${QM03_WINDOWS_EXTRA_DLLS} DESTINATION bin COMPONENT qm03-diagnostic)
+endif()
+
+set(qm03_qt_bin_hints)
+if(TARGET Qt6::qmake)
+  get_target_property(qm03_qmake Qt6::qmake LOCATION)
+  get_filename_component(qm03_qt_bin ${qm03_qmake} DIRECTORY)
+  list(APPEND qm03_qt_bin_hints ${qm03_qt_bin})
+endif()
+if(QT6_INSTALL_PREFIX)
+  list(APPEND qm03_qt_bin_hints ${QT6_INSTALL_PREFIX}/bin)
+endif()
+find_program(QM03_WINDEPLOYQT NAMES windeployqt windeployqt6 HINTS ${qm03_qt_bin_hints})
+if(QM03_WINDEPLOYQT)
+  # After the programs are installed: Qt's DLLs and plugins for both, which share them.
+  install(CODE "
+    set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+    execute_process(COMMAND \"${QM03_WINDEPLOYQT}\" --no-translations --dir \"\${bin}\"
+                            \"\${bin}/qm03-diagnostic.exe\" RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      message(FATAL_ERROR \"windeployqt failed on \${bin}/qm03-diagnostic.exe\")
+    endif()"
+    COMPONENT qm03-diagnostic)
+else()
+  message(WARNING "windeployqt not found: the installed program will not find Qt's DLLs")
+endif()
