@@ -374,6 +374,14 @@
         <source>The other values are in the table, in bold: press Write Settings to send them.</source>
         <translation>Les autres valeurs sont dans le tableau, en gras : appuyez sur Écrire les réglages pour les envoyer.</translation>
     </message>
+    <message>
+        <source>The programmer avrdude was not found. Install it with Homebrew: brew install avrdude</source>
+        <translation>Le programmateur avrdude est introuvable. Installez-le avec Homebrew : brew install avrdude</translation>
+    </message>
+    <message>
+        <source>The programmer avrdude.exe was not found. Put avrdude.exe and avrdude.conf in the program&apos;s folder, or install avrdude and add its folder to PATH.</source>
+        <translation>Le programmateur avrdude.exe est introuvable. Placez avrdude.exe et avrdude.conf dans le dossier du programme, ou installez avrdude et ajoutez son dossier au PATH.</translation>
+    </message>
 </context>
 <context>
     <name>qm03app</name>
