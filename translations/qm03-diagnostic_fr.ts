@@ -382,6 +382,58 @@
         <source>The programmer avrdude.exe was not found. Put avrdude.exe and avrdude.conf in the program&apos;s folder, or install avrdude and add its folder to PATH.</source>
         <translation>Le programmateur avrdude.exe est introuvable. Placez avrdude.exe et avrdude.conf dans le dossier du programme, ou installez avrdude et ajoutez son dossier au PATH.</translation>
     </message>
+    <message>
+        <source>QM Firmware Version : %1 %2</source>
+        <translation>Version du micrologiciel QM : %1 %2</translation>
+    </message>
+    <message>
+        <source>Serial number : %1</source>
+        <translation>Numéro de série : %1</translation>
+    </message>
+    <message>
+        <source>BaudRate : %1bps</source>
+        <translation>Débit : %1 bit/s</translation>
+    </message>
+    <message>
+        <source>Absorbtion voltage in 12V mode : <byte value="xd"/>Default/Gel: 14.30V<byte value="xd"/>Lead Acid/AGM1: 14.40V<byte value="xd"/>AGM2: 14.40V</source>
+        <translation>Tension d&apos;absorption en mode 12 V : <byte value="xd"/>Par défaut/Gel : 14,30 V<byte value="xd"/>Plomb ouvert/AGM1 : 14,40 V<byte value="xd"/>AGM2 : 14,40 V</translation>
+    </message>
+    <message>
+        <source>Absorbtion voltage in 24V mode : <byte value="xd"/>Default/Gel: 28.60V<byte value="xd"/>Lead Acid/AGM1: 28.80V<byte value="xd"/>AGM2: 28.80V</source>
+        <translation>Tension d&apos;absorption en mode 24 V : <byte value="xd"/>Par défaut/Gel : 28,60 V<byte value="xd"/>Plomb ouvert/AGM1 : 28,80 V<byte value="xd"/>AGM2 : 28,80 V</translation>
+    </message>
+    <message>
+        <source>Floating voltage in 12V mode : <byte value="xd"/>Default/Gel: 13.80V<byte value="xd"/>Lead Acid/AGM1: 13.45V<byte value="xd"/>AGM2: 13.50V</source>
+        <translation>Tension de floating en mode 12 V : <byte value="xd"/>Par défaut/Gel : 13,80 V<byte value="xd"/>Plomb ouvert/AGM1 : 13,45 V<byte value="xd"/>AGM2 : 13,50 V</translation>
+    </message>
+    <message>
+        <source>Floating voltage in 24V mode : <byte value="xd"/>Default/Gel: 27.60V<byte value="xd"/>Lead Acid/AGM1: 26.90V<byte value="xd"/>AGM2: 27.00V</source>
+        <translation>Tension de floating en mode 24 V : <byte value="xd"/>Par défaut/Gel : 27,60 V<byte value="xd"/>Plomb ouvert/AGM1 : 26,90 V<byte value="xd"/>AGM2 : 27,00 V</translation>
+    </message>
+    <message>
+        <source>edit value</source>
+        <translation>modifier la valeur</translation>
+    </message>
+    <message>
+        <source>written %1, the converter holds %2</source>
+        <translation>%1 écrit, le convertisseur garde %2</translation>
+    </message>
+    <message>
+        <source>Only whole raw numbers from 0 to 65535 are accepted.</source>
+        <translation>Seuls les nombres bruts entiers de 0 à 65535 sont acceptés.</translation>
+    </message>
+    <message>
+        <source>Only whole raw numbers from 0 to 65535 are accepted, such as %1 for %2 %3.</source>
+        <translation>Seuls les nombres bruts entiers de 0 à 65535 sont acceptés, par exemple %1 pour %2 %3.</translation>
+    </message>
+    <message>
+        <source>range %1 to %2</source>
+        <translation>plage de %1 à %2</translation>
+    </message>
+    <message>
+        <source>default %1</source>
+        <translation>par défaut %1</translation>
+    </message>
 </context>
 <context>
     <name>qm03app</name>

@@ -326,7 +326,7 @@ void MainWindow::showConverter(ConverterUnit& unit, bool redraw) {
     busy_->setVisible(unit.busy());
     // What the next refresh would show, from a copy: the record is the session's.
     qm03::ConverterRecord record = s.record();
-    showStatus(qm03::computeStatusSnapshot(record));
+    showStatus(qm03::computeStatusSnapshot(record, qm03engine::coreLookup));
 
     settingsPage_->showTable(editor->table());
     settingsPage_->setSequenceRunning(unit.settingsSequenceRunning());

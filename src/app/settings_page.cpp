@@ -12,6 +12,7 @@
 #include <QValidator>
 
 #include "app/controls.h"
+#include "engine/translation.h"
 
 namespace qm03app {
 
@@ -78,7 +79,8 @@ public:
             // A refused key must not pass unseen: "14.4" would otherwise become 144.
             const QString hint = text(qm03::refusedValueHint(
                 index.siblingAtColumn(column(SettingsColumn::Unit)).data().toString().toStdString(),
-                index.siblingAtColumn(column(SettingsColumn::Default)).data().toString().toStdString()));
+                index.siblingAtColumn(column(SettingsColumn::Default)).data().toString().toStdString(),
+                qm03engine::coreLookup));
             QObject::connect(line, &QLineEdit::inputRejected, line, [line, hint] {
                 QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())), hint, line);
             });
@@ -151,9 +153,10 @@ void SettingsPage::showCatalogue(const qm03::Catalogue& catalogue) {
         }
         const auto cell = [&cells](SettingsColumn c) -> const std::string& { return qm03::cell(cells, c); };
         table_->item(row, column(SettingsColumn::Description))
-            ->setToolTip(withLineFeeds(text(qm03::descriptionTooltip(cell(SettingsColumn::Address)))));
+            ->setToolTip(withLineFeeds(qm03engine::coreText(qm03::descriptionTooltip(cell(SettingsColumn::Address)))));
         const QString valueTip = text(
-            qm03::valueTooltip(cell(SettingsColumn::Min), cell(SettingsColumn::Max), cell(SettingsColumn::Default)));
+            qm03::valueTooltip(cell(SettingsColumn::Min), cell(SettingsColumn::Max), cell(SettingsColumn::Default),
+                              qm03engine::coreLookup));
         table_->item(row, column(SettingsColumn::Value))->setToolTip(valueTip);
         table_->item(row, column(SettingsColumn::Value))->setData(ownToolTipRole, valueTip);
     }

@@ -39,13 +39,15 @@ void computeDerivedValues(ConverterRecord& r) {
 
 }  // namespace
 
-std::string firmwareText(i64 version, std::string_view protocol) {
-    return "QM Firmware Version : " + firmwareVersionText(version) + " " + std::string(protocol);
+std::string firmwareText(i64 version, std::string_view protocol, TextLookup lookup) {
+    return fill(lookup(QT_TRANSLATE_NOOP("qm03", "QM Firmware Version : %1 %2")), {firmwareVersionText(version), protocol});
 }
 
-std::string serialText(i64 serialNumber) { return "Serial number : " + serialNumberText(serialNumber); }
+std::string serialText(i64 serialNumber, TextLookup lookup) {
+    return fill(lookup(QT_TRANSLATE_NOOP("qm03", "Serial number : %1")), {serialNumberText(serialNumber)});
+}
 
-StatusSnapshot computeStatusSnapshot(ConverterRecord& r) {
+StatusSnapshot computeStatusSnapshot(ConverterRecord& r, TextLookup lookup) {
     StatusSnapshot s;
     s.rawTable = rawTableCells(r);
     computeDerivedValues(r);
@@ -63,8 +65,8 @@ StatusSnapshot computeStatusSnapshot(ConverterRecord& r) {
     set(StatusValue::RPM, formatMask(std::max(asDouble(r.RPM1), asDouble(r.RPM2)), "0"));
 
     s.indicators = computeIndicators(r.DEF_DefautUC, r.DEF_DefautAlarmeLedUC);
-    s.firmware = firmwareText(r.SYS_Version, r.ProtocoleVersion);
-    s.serial = serialText(r.SYS_NoEnsembleUS);
+    s.firmware = firmwareText(r.SYS_Version, r.ProtocoleVersion, lookup);
+    s.serial = serialText(r.SYS_NoEnsembleUS, lookup);
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/translatable.h"
 #include "display/indicators.h"
 #include "display/raw_table.h"
 #include "link/record.h"
@@ -29,12 +30,12 @@ struct StatusSnapshot {
 };
 
 // Writes the derived fields (U_in ... P_out) into the record, then returns the texts.
-StatusSnapshot computeStatusSnapshot(ConverterRecord& record);
+StatusSnapshot computeStatusSnapshot(ConverterRecord& record, TextLookup lookup = untranslated);
 
 // "QM Firmware Version : 1.23 V1" for version 123 and protocol "V1".
-std::string firmwareText(i64 version, std::string_view protocol);
+std::string firmwareText(i64 version, std::string_view protocol, TextLookup lookup = untranslated);
 
 // "Serial number : QM-03-0042" for 42.
-std::string serialText(i64 serialNumber);
+std::string serialText(i64 serialNumber, TextLookup lookup = untranslated);
 
 }  // namespace qm03

@@ -216,7 +216,7 @@ void Session::receptionTick() {
         reception_.stop();
         port_.watchForArrival();
     }
-    showBaudRate(QString::fromStdString(qm03::baudRateText(port_.baudRate())));
+    showBaudRate(QString::fromStdString(qm03::baudRateText(port_.baudRate(), coreLookup)));
 }
 
 void Session::runLinkSteps() {
@@ -331,7 +331,7 @@ void Session::showBaudRate(const QString& label) {
 void Session::refreshTick() {
     // Nobody is kept waiting for a converter that has fallen silent.
     if (!isLive() && !queue_.idle()) abandonRequests();
-    emit statusRefreshed(qm03::computeStatusSnapshot(record_));
+    emit statusRefreshed(qm03::computeStatusSnapshot(record_, coreLookup));
 }
 
 void Session::settlingTick() {

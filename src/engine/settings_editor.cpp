@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "common/resources.h"
+#include "engine/translation.h"
 #include "engine/session.h"
 #include "settings/settings_values.h"
 
@@ -156,7 +157,7 @@ void SettingsEditor::writeVerified(const std::vector<VerifiedWrite>& results) {
         if (row == writtenRows_.end()) continue;
         // Without a read-back the record's value is the best knowledge of what it holds.
         const auto held = write.held ? write.held : qm03::settingValue(session_.record(), static_cast<int>(write.address));
-        if (held && *held != write.written) table_.markRefused(row->second, write.written, *held);
+        if (held && *held != write.written) table_.markRefused(row->second, write.written, *held, coreLookup);
     }
     writtenRows_.clear();
     emit tableChanged();

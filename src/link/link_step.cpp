@@ -5,7 +5,9 @@
 
 namespace qm03 {
 
-std::string baudRateText(int baud) { return "BaudRate : " + std::to_string(baud) + "bps"; }
+std::string baudRateText(int baud, TextLookup lookup) {
+    return fill(lookup(QT_TRANSLATE_NOOP("qm03", "BaudRate : %1bps")), {std::to_string(baud)});
+}
 
 bool baudFallbackDue(const ConverterRecord& record, int baud, std::int64_t nowMicroseconds) {
     const std::int64_t nowMs = nowMicroseconds / 1000;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/clock.h"
+#include "common/translatable.h"
 #include "link/frame.h"
 #include "link/frame_log.h"
 #include "link/record.h"
@@ -56,7 +57,7 @@ struct ReceptionTickResult {
 };
 
 // "BaudRate : 57600bps"
-std::string baudRateText(int baud);
+std::string baudRateText(int baud, TextLookup lookup = untranslated);
 
 // True when the fallback to 9600 baud is due: at 57600, more than 4000 ms since the last
 // data frame and less than 20000 ms since connecting.

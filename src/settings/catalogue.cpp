@@ -88,16 +88,16 @@ std::string descriptionTooltip(std::string_view addressCell) {
         const char* text;
     };
     static constexpr BatteryTip tips[] = {
-        {41, "Absorbtion voltage in 12V mode : \rDefault/Gel: 14.30V\rLead Acid/AGM1: 14.40V\rAGM2: 14.40V"},
-        {42, "Absorbtion voltage in 24V mode : \rDefault/Gel: 28.60V\rLead Acid/AGM1: 28.80V\rAGM2: 28.80V"},
-        {44, "Floating voltage in 12V mode : \rDefault/Gel: 13.80V\rLead Acid/AGM1: 13.45V\rAGM2: 13.50V"},
-        {45, "Floating voltage in 24V mode : \rDefault/Gel: 27.60V\rLead Acid/AGM1: 26.90V\rAGM2: 27.00V"},
+        {41, QT_TRANSLATE_NOOP("qm03", "Absorbtion voltage in 12V mode : \rDefault/Gel: 14.30V\rLead Acid/AGM1: 14.40V\rAGM2: 14.40V")},
+        {42, QT_TRANSLATE_NOOP("qm03", "Absorbtion voltage in 24V mode : \rDefault/Gel: 28.60V\rLead Acid/AGM1: 28.80V\rAGM2: 28.80V")},
+        {44, QT_TRANSLATE_NOOP("qm03", "Floating voltage in 12V mode : \rDefault/Gel: 13.80V\rLead Acid/AGM1: 13.45V\rAGM2: 13.50V")},
+        {45, QT_TRANSLATE_NOOP("qm03", "Floating voltage in 24V mode : \rDefault/Gel: 27.60V\rLead Acid/AGM1: 26.90V\rAGM2: 27.00V")},
     };
     const double address = numericValue(addressCell);
     for (const BatteryTip& tip : tips) {
         if (address == tip.address) return tip.text;
     }
-    return "edit value";
+    return QT_TRANSLATE_NOOP("qm03", "edit value");
 }
 
 CatalogueChoice chooseCatalogue(const CatalogueFile& endUser, const CatalogueFile& factory) {

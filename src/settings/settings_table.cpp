@@ -55,8 +55,9 @@ bool SettingsTable::type(std::size_t row, std::string text) {
 
 void SettingsTable::setPending(std::size_t row, bool pending) { rows_[row].pending = pending; }
 
-void SettingsTable::markRefused(std::size_t row, i64 written, i64 held) {
-    rows_[row].refusedWrite = "written " + std::to_string(written) + ", the converter holds " + std::to_string(held);
+void SettingsTable::markRefused(std::size_t row, i64 written, i64 held, TextLookup lookup) {
+    rows_[row].refusedWrite = fill(lookup(QT_TRANSLATE_NOOP("qm03", "written %1, the converter holds %2")),
+                                   {std::to_string(written), std::to_string(held)});
 }
 
 void SettingsTable::clearRefused() {

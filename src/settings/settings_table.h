@@ -55,7 +55,7 @@ public:
     bool type(std::size_t row, std::string text);
     void setPending(std::size_t row, bool pending);
 
-    void markRefused(std::size_t row, i64 written, i64 held);
+    void markRefused(std::size_t row, i64 written, i64 held, TextLookup lookup = untranslated);
     void clearRefused();
     // Replaces the marks of an earlier comparison.
     void markDifferences(const std::vector<RowValue>& differences);

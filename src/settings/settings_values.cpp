@@ -72,10 +72,9 @@ std::optional<i64> settingValueFromText(std::string_view text) {
     return value;
 }
 
-std::string refusedValueHint(std::string_view unit, std::string_view defaultCell) {
-    std::string hint = "Only whole raw numbers from 0 to 65535 are accepted";
+std::string refusedValueHint(std::string_view unit, std::string_view defaultCell, TextLookup lookup) {
     const UnitFormat& format = unitFormat(unit);
-    if (format.example == 0) return hint + ".";
+    if (format.example == 0) return lookup(QT_TRANSLATE_NOOP("qm03", "Only whole raw numbers from 0 to 65535 are accepted."));
 
     // A default of 0 would show no scale at all.
     const std::optional<i64> fallback = settingValueFromText(defaultCell);
@@ -87,13 +86,16 @@ std::string refusedValueHint(std::string_view unit, std::string_view defaultCell
     }
     // " [V]" without its brackets.
     const std::string_view shown = format.shown.substr(2, format.shown.size() - 3);
-    return hint + ", such as " + decimalText(raw) + " for " + real + " " + std::string(shown) + ".";
+    return fill(lookup(QT_TRANSLATE_NOOP("qm03", "Only whole raw numbers from 0 to 65535 are accepted, such as %1 for %2 %3.")),
+                {decimalText(raw), real, shown});
 }
 
-std::string valueTooltip(std::string_view min, std::string_view max, std::string_view defaultValue) {
+std::string valueTooltip(std::string_view min, std::string_view max, std::string_view defaultValue, TextLookup lookup) {
     std::string text;
-    if (!min.empty() || !max.empty()) text = "range " + std::string(min) + " to " + std::string(max);
-    if (!defaultValue.empty()) text += (text.empty() ? "" : ", ") + std::string("default ") + std::string(defaultValue);
+    if (!min.empty() || !max.empty()) text = fill(lookup(QT_TRANSLATE_NOOP("qm03", "range %1 to %2")), {min, max});
+    if (!defaultValue.empty()) {
+        text += (text.empty() ? "" : ", ") + fill(lookup(QT_TRANSLATE_NOOP("qm03", "default %1")), {defaultValue});
+    }
     return text;
 }
 

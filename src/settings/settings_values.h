@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/translatable.h"
 #include "link/record.h"
 
 namespace qm03 {
@@ -41,11 +42,12 @@ std::vector<i64> readRequests(std::span<const std::string> addressCells);
 std::optional<i64> settingValueFromText(std::string_view text);
 
 // "range 0 to 32988, default 14300": what the catalogue says of a row, for its Value cell.
-std::string valueTooltip(std::string_view min, std::string_view max, std::string_view defaultValue);
+std::string valueTooltip(std::string_view min, std::string_view max, std::string_view defaultValue,
+                         TextLookup lookup = untranslated);
 
 // Said when a Value cell refuses a keystroke: the accepted range, and for a scaled unit
 // (mV, mA, 0,1°C, 0,1Hz) an example in the row's own scale, "14300 for 14.3 V", taken
 // from the default cell when it holds a nonzero value the rule accepts, else fixed.
-std::string refusedValueHint(std::string_view unit, std::string_view defaultCell);
+std::string refusedValueHint(std::string_view unit, std::string_view defaultCell, TextLookup lookup = untranslated);
 
 }  // namespace qm03
