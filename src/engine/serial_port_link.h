@@ -1,9 +1,18 @@
 // The converter's serial port (8N1, no flow control, DTR and RTS low) as the link step
-// sees it: a qm03::SerialLink on the device's file descriptor. Bytes are read without
-// waiting when the link asks for them, not on every arrival: while frames stream, the
-// reception tick alone wakes the program. Nothing here waits on the line: send() writes
-// what the device takes at once and the rest when it is writable again, and no call
-// waits for the transmission itself; a close drops what was not written yet.
+// sees it: a qm03::SerialLink. Bytes are taken in when the link asks for them, not on
+// every arrival: while frames stream, the reception tick alone wakes the session. Nothing
+// here waits on the line: send() hands over what the device takes at once and the rest
+// when it is writable again, and no call waits for the transmission itself; a close
+// drops what was not written yet.
+//
+// Two back-ends behind this one interface, chosen by the CMake option QM03_SERIAL_BACKEND
+// (which defines QM03_SERIAL_BACKEND_QSERIALPORT for the engine and all that use it):
+// - descriptor (serial_port_link_descriptor.cpp; Linux and macOS): the device's file
+//   descriptor, read and written with POSIX calls, so a stream wakes the program once a
+//   reception tick rather than once a frame;
+// - qserialport (serial_port_link_qserialport.cpp; Windows, which has no descriptor):
+//   QSerialPort, which reads the device itself on every arrival; takeIn() moves what it
+//   holds into the queue.
 #pragma once
 
 #include <QObject>
@@ -14,8 +23,12 @@
 #include "link/link_step.h"
 #include "link/open_failure.h"
 
+#ifdef QM03_SERIAL_BACKEND_QSERIALPORT
+class QSerialPort;
+#else
 class QLockFile;
 class QSocketNotifier;
+#endif
 
 namespace qm03engine {
 
@@ -32,7 +45,7 @@ public:
     // and error()).
     bool open();
     void close();
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const;
     QString errorString() const { return errorString_; }
     qm03::PortOpenError error() const { return error_; }
 
@@ -47,7 +60,7 @@ public:
     std::vector<std::uint8_t> take(std::size_t count) override;
     void send(const std::vector<std::uint8_t>& bytes) override;
     // Sent bytes the device has not taken yet.
-    std::size_t bytesToSend() const { return outgoing_.size(); }
+    std::size_t bytesToSend() const;
     int baudRate() const override { return baud_; }
     // Keeps the bytes waiting to be read: they are the line's, not the port's; keeps the
     // lock, so no other program takes the device in between.
@@ -57,6 +70,22 @@ signals:
     void arrived();
 
 private:
+    // The same in both back-ends.
+    QString device_;
+    int baud_ = 9600;
+    std::vector<std::uint8_t> queue_;
+    QString errorString_;
+    qm03::PortOpenError error_ = qm03::PortOpenError::Other;
+
+#ifdef QM03_SERIAL_BACKEND_QSERIALPORT
+    bool failWith(qm03::PortOpenError error, int code);
+    bool failFromPort();
+    void noticeArrival();
+
+    std::unique_ptr<QSerialPort> port_;
+    QString portDevice_;  // the device the port was opened on, links followed
+    bool watching_ = false;
+#else
     bool fail(qm03::PortOpenError error, int code);
     bool lockDevice();
     bool openDescriptor();
@@ -64,16 +93,12 @@ private:
     bool setLine();
     void writeOutgoing();
 
-    QString device_;
-    int baud_ = 9600;
     int fd_ = -1;
-    std::vector<std::uint8_t> queue_;
     std::vector<std::uint8_t> outgoing_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QSocketNotifier> arrivals_;
     std::unique_ptr<QSocketNotifier> writable_;
-    QString errorString_;
-    qm03::PortOpenError error_ = qm03::PortOpenError::Other;
+#endif
 };
 
 }  // namespace qm03engine

@@ -53,7 +53,11 @@ void SerialPortTest::setsTheConvertersLine() {
     QCOMPARE(line.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | ISTRIP), tcflag_t{0});
     QCOMPARE(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t{0});
     QCOMPARE(line.c_oflag & OPOST, tcflag_t{0});
-    QCOMPARE(line.c_cc[VMIN], cc_t{1});  // an empty read is a hang-up, never "nothing yet"
+#ifndef QM03_SERIAL_BACKEND_QSERIALPORT
+    // The descriptor back-end reads itself: an empty read is a hang-up, never "nothing
+    // yet". QSerialPort reads what a readable device holds and sets its own minimum.
+    QCOMPARE(line.c_cc[VMIN], cc_t{1});
+#endif
 
     port.send({0x1D, 0x00, 0x0A, 0x0D});
     QTRY_COMPARE(far.received(), QByteArray::fromHex("1D000A0D"));
@@ -110,10 +114,15 @@ void SerialPortTest::sendingNeverWaitsForTheLine() {
     QVERIFY(far.received() == expected);
     QCOMPARE(port.bytesToSend(), 0u);
 
-    // A close drops what was not written yet.
+    // A close drops what was not written yet, for good: the next open sends none of it.
     port.send(std::vector<std::uint8_t>(256 * 1024, 0x55));
     QVERIFY(port.bytesToSend() > 0);
     port.close();
+    QCOMPARE(port.bytesToSend(), 0u);
+    const qsizetype taken = far.received().size();  // what the line had before the close
+    QVERIFY(openOn(port, far.path()));
+    QTest::qWait(100);
+    QCOMPARE(far.received().size(), taken);
     QCOMPARE(port.bytesToSend(), 0u);
 }
 

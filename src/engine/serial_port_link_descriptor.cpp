@@ -1,3 +1,5 @@
+// SerialPortLink on the device's file descriptor: POSIX read, write and termios, a lock
+// file and QSocketNotifier (the back-end QM03_SERIAL_BACKEND=descriptor).
 #include "engine/serial_port_link.h"
 
 #include <QDir>
@@ -71,6 +73,10 @@ SerialPortLink::SerialPortLink() = default;
 SerialPortLink::~SerialPortLink() { close(); }
 
 void SerialPortLink::setDevice(const QString& path) { device_ = path; }
+
+bool SerialPortLink::isOpen() const { return fd_ >= 0; }
+
+std::size_t SerialPortLink::bytesToSend() const { return outgoing_.size(); }
 
 void SerialPortLink::setBaudRate(int baud) {
     baud_ = baud;
