@@ -217,6 +217,12 @@ bool closedBeforeAccepting(mosquitto* client) {
     return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
+bool hasPeer(mosquitto* client) {
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    return ::getpeername(mosquitto_socket(client), reinterpret_cast<sockaddr*>(&peer), &size) == 0;
+}
+
 void sendOutbox(MqttLink::Shared& s, mosquitto* client) {
     for (const qm03::MqttMessage& m : s.takeOutbox()) {
         // Messages queued while the connection was down are stale; the next second brings fresh ones.
@@ -265,9 +271,11 @@ QString connectOnce(MqttLink::Shared& s, mosquitto* client, bool& wasUp) {
         if (result != MOSQ_ERR_SUCCESS || s.refusal != 0) break;
         if (s.up) wasUp = true;
         if (s.options.tls && !s.up && closedBeforeAccepting(client)) {
-            // The handshake's write took the kernel's reason, if there was one.
-            if (s.tlsError.isEmpty()) return QStringLiteral("broker unreachable (the connection was refused or closed at once)");
-            return tlsFailure(s);
+            if (!s.tlsError.isEmpty()) return tlsFailure(s);
+            // A broker that took the connection and closed it is still its peer; the handshake's
+            // write may have taken the kernel's reason for a refusal, so that is all that is known.
+            if (hasPeer(client)) return QStringLiteral("the broker closed the connection before accepting it");
+            return QStringLiteral("broker unreachable (the connection was refused or closed at once)");
         }
     }
     if (!s.stopping()) return loopFailure(s, result, savedErrno, wasUp, timedOut);
