@@ -1203,6 +1203,17 @@ Choisissez un dossier où vous pouvez écrire.</translation>
     </message>
 </context>
 <context>
+    <name>qm03engine::SerialPortLink</name>
+    <message>
+        <source>The device is locked by another program.</source>
+        <translation>Le périphérique est verrouillé par un autre programme.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s lock file could not be written.</source>
+        <translation>Le fichier de verrou du périphérique n&apos;a pas pu être écrit.</translation>
+    </message>
+</context>
+<context>
     <name>qm03engine::Session</name>
     <message>
         <source>The serial connection could not be opened.</source>

@@ -111,8 +111,8 @@ bool SerialPortLink::lockDevice() {
     const bool held = lock_->error() == QLockFile::LockFailedError;
     lock_.reset();
     error_ = qm03::PortOpenError::PermissionRefused;
-    errorString_ = held ? QStringLiteral("The device is locked by another program.")
-                        : QStringLiteral("The device's lock file could not be written.");
+    errorString_ = held ? tr("The device is locked by another program.")
+                        : tr("The device's lock file could not be written.");
     return false;
 }
 

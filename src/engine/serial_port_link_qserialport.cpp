@@ -95,7 +95,7 @@ bool SerialPortLink::failFromPort() {
     error_ = openError(port_->error());
     errorString_ = port_->errorString();
     if (error_ == qm03::PortOpenError::PermissionRefused && readDeviceFacts(device_, error_).lockHolder) {
-        errorString_ = QStringLiteral("The device is locked by another program.");
+        errorString_ = tr("The device is locked by another program.");
     }
     port_->clearError();
     return false;
