@@ -384,7 +384,7 @@
     </message>
     <message>
         <source>QM Firmware Version : %1 %2</source>
-        <translation>Version du micrologiciel QM : %1 %2</translation>
+        <translation>Version du firmware QM : %1 %2</translation>
     </message>
     <message>
         <source>Serial number : %1</source>
@@ -433,6 +433,42 @@
     <message>
         <source>default %1</source>
         <translation>par défaut %1</translation>
+    </message>
+    <message>
+        <source>Adresse</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Nom</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Description</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>Min</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>Max</translation>
+    </message>
+    <message>
+        <source>Defaut</source>
+        <translation>Défaut</translation>
+    </message>
+    <message>
+        <source>Unité</source>
+        <translation>Unité</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Valeur</translation>
+    </message>
+    <message>
+        <source>Real value</source>
+        <translation>Valeur réelle</translation>
     </message>
 </context>
 <context>
@@ -991,7 +1027,7 @@ Reportez-vous à la fiche technique de la batterie pour choisir les bonnes tensi
     </message>
     <message>
         <source>Box temperature [°C]</source>
-        <translation>Température boîtier [°C]</translation>
+        <translation>Temp. boîtier [°C]</translation>
     </message>
     <message>
         <source>RPM</source>

@@ -133,7 +133,7 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
 void SettingsPage::showCatalogue(const qm03::Catalogue& catalogue) {
     const QSignalBlocker quiet(table_);
     QStringList headings;
-    for (const std::string& heading : catalogue.headings) headings << text(heading);
+    for (const std::string& heading : catalogue.headings) headings << qm03engine::coreText(heading);
     table_->setHorizontalHeaderLabels(headings);
     table_->horizontalHeader()->setVisible(true);
     table_->setSortingEnabled(false);

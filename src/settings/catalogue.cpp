@@ -48,7 +48,11 @@ std::optional<Catalogue> parseCatalogue(std::string_view text) {
 const Catalogue& builtInCatalogue() {
     // Address, name, description, min, max, default, unit; display and read order.
     static const Catalogue catalogue{
-        {"Adresse", "Nom", "Description", "Min", "Max", "Defaut", "Unité", "Value", "Real value"},
+        // Marked so the window can show them in its language; a file's own headings that match
+        // these are shown so too.
+        {QT_TRANSLATE_NOOP("qm03", "Adresse"), QT_TRANSLATE_NOOP("qm03", "Nom"), QT_TRANSLATE_NOOP("qm03", "Description"),
+         QT_TRANSLATE_NOOP("qm03", "Min"), QT_TRANSLATE_NOOP("qm03", "Max"), QT_TRANSLATE_NOOP("qm03", "Defaut"),
+         QT_TRANSLATE_NOOP("qm03", "Unité"), QT_TRANSLATE_NOOP("qm03", "Value"), QT_TRANSLATE_NOOP("qm03", "Real value")},
         {
             {"29", "SYS_NoEnsembleUS", "No de série du boitier", "0", "9999", "0", "-"},
             {"30", "SYS_NoFilleUS", "No de série carte fille", "0", "9999", "0", "-"},

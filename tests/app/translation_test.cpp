@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include "app/language.h"
 #include "app/status_page.h"
@@ -118,11 +119,17 @@ void TranslationTest::frenchSystemGivesAFrenchWindow() {
     }
     QCOMPARE(captions, QStringList({"Tension d'entrée [V]", "Tension sortie 1 [V]", "Courant sortie 1 [A]",
                                     "Tension sortie 2 [V]", "Courant sortie 2 [A]", "Puissance [W]",
-                                    "Température boîtier [°C]", "Tr/min"}));
+                                    "Temp. boîtier [°C]", "Tr/min"}));
     QCOMPARE(lampTexts(w), QStringList({"COURT-CIRCUIT INTERNE ;", "COHÉRENCE DES RÉGLAGES ;INTÉGRITÉ DES RÉGLAGES",
                                         "ALERTE CALIBRATION ;", "PAS DE BATT#1 ;TENSION BATT INCOHÉRENTE",
                                         "SURCHAUFFE ;", "HYDRO HAUT ;PAS DE SOURCE ;SURPUISSANCE ",
                                         "Tension ABS atteinte; Frein ok; Frein impossible; "}));
+    auto* settings = w.findChild<QTableWidget*>(QStringLiteral("settingsTable"));
+    QStringList headings;
+    for (int c = 0; c < settings->columnCount(); ++c) {
+        if (!settings->isColumnHidden(c)) headings << settings->horizontalHeaderItem(c)->text();
+    }
+    QCOMPARE(headings, QStringList({"Description", "Valeur", "Valeur réelle"}));
 
     const FakeMessages notice = failedOpenNotice();
     QCOMPARE(notice.texts, QStringList({"La connexion série n'a pas pu être ouverte."}));
