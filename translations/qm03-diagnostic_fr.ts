@@ -470,6 +470,10 @@
         <source>Real value</source>
         <translation>Valeur réelle</translation>
     </message>
+    <message>
+        <source>%1 is still locked by process %2, which has ended: its lock file was left behind, and your account may not remove it. Remove it with%3then %4.</source>
+        <translation>%1 est toujours verrouillé par le processus %2, qui est terminé : son fichier de verrou est resté, et votre compte ne peut pas le supprimer. Supprimez-le avec%3puis %4.</translation>
+    </message>
 </context>
 <context>
     <name>qm03app</name>
@@ -1247,6 +1251,10 @@ Choisissez un dossier où vous pouvez écrire.</translation>
     <message>
         <source>The device&apos;s lock file could not be written.</source>
         <translation>Le fichier de verrou du périphérique n&apos;a pas pu être écrit.</translation>
+    </message>
+    <message>
+        <source>The device&apos;s lock file was left by a program that has ended, and cannot be removed.</source>
+        <translation>Le fichier de verrou du périphérique a été laissé par un programme terminé et ne peut pas être supprimé.</translation>
     </message>
 </context>
 <context>

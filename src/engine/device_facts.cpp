@@ -59,14 +59,20 @@ QString firstLineOf(const QString& path) {
     return QString::fromLocal8Bit(file.readLine(256)).trimmed();
 }
 
-std::optional<qm03::LockHolder> lockHolder(const QString& device, const QStringList& lockFolders) {
+// The running holder a lock file names; else the first lock left by an ended process, in `stale`.
+std::optional<qm03::LockHolder> lockHolder(const QString& device, const QStringList& lockFolders,
+                                           std::optional<qm03::StaleLock>& stale) {
     const QString name = lockFileNameOf(device);
     for (const QString& folder : lockFolders) {
         QFile file(QDir(folder).filePath(name));
         if (!file.open(QIODevice::ReadOnly)) continue;
         const std::optional<qm03::LockFileContent> content = qm03::parseLockFile(file.read(4096).toStdString());
-        // A lock whose process has ended holds nothing.
-        if (!content || !processRuns(content->pid)) continue;
+        if (!content) continue;
+        // A lock whose process has ended holds nothing, yet it stays if it could not be removed.
+        if (!processRuns(content->pid)) {
+            if (!stale) stale = qm03::StaleLock{file.fileName().toStdString(), content->pid};
+            continue;
+        }
 
         qm03::LockHolder holder{content->pid, content->program, {}};
         const QString process = QStringLiteral("/proc/%1").arg(content->pid);
@@ -112,7 +118,9 @@ qm03::DeviceFacts readDeviceFacts(const QString& device, qm03::PortOpenError err
         facts.accountInGroup = accountHasGroup(*owner);
     }
     facts.sessionInGroup = sessionHasGroup(info.st_gid);
-    facts.lockHolder = lockHolder(device, lockFolders);
+    std::optional<qm03::StaleLock> stale;
+    facts.lockHolder = lockHolder(device, lockFolders, stale);
+    if (!facts.lockHolder) facts.staleLock = stale;
     return facts;
 }
 

@@ -111,8 +111,13 @@ bool SerialPortLink::lockDevice() {
     const bool held = lock_->error() == QLockFile::LockFailedError;
     lock_.reset();
     error_ = qm03::PortOpenError::PermissionRefused;
-    errorString_ = held ? tr("The device is locked by another program.")
-                        : tr("The device's lock file could not be written.");
+    if (!held) {
+        errorString_ = tr("The device's lock file could not be written.");
+    } else if (readDeviceFacts(device_, error_).staleLock) {
+        errorString_ = tr("The device's lock file was left by a program that has ended, and cannot be removed.");
+    } else {
+        errorString_ = tr("The device is locked by another program.");
+    }
     return false;
 }
 

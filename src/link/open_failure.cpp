@@ -76,6 +76,14 @@ std::string inUse(const DeviceFacts& f, FrontEnd frontEnd, TextLookup lookup) {
                 {f.device, holder, lookup(retryAgain(frontEnd))});
 }
 
+std::string staleLock(const DeviceFacts& f, FrontEnd frontEnd, TextLookup lookup) {
+    const StaleLock& lock = *f.staleLock;
+    return fill(lookup(QT_TRANSLATE_NOOP("qm03", "%1 is still locked by process %2, which has ended: its lock file was "
+                                             "left behind, and your account may not remove it. Remove it with%3then "
+                                             "%4.")),
+                {f.device, std::to_string(lock.pid), commandLine("sudo rm " + lock.path), lookup(retryAgain(frontEnd))});
+}
+
 std::string unplugged(const DeviceFacts& f, FrontEnd frontEnd, TextLookup lookup) {
     if (frontEnd == FrontEnd::Window) {
         if (f.device.empty()) {
@@ -100,6 +108,7 @@ OpenFailureCause openFailureCause(const DeviceFacts& facts) {
     if (!facts.exists) return OpenFailureCause::Unplugged;
     if (!facts.readWriteAllowed) return OpenFailureCause::NoPermission;
     if (facts.lockHolder) return OpenFailureCause::InUse;
+    if (facts.staleLock) return OpenFailureCause::LockLeftBehind;
     // The account may use the device, yet the open was refused: another program holds
     // it exclusively.
     if (facts.error == PortOpenError::PermissionRefused) return OpenFailureCause::InUse;
@@ -111,6 +120,7 @@ std::string openFailureRemedy(const DeviceFacts& facts, FrontEnd frontEnd, TextL
         case OpenFailureCause::Unplugged: return unplugged(facts, frontEnd, lookup);
         case OpenFailureCause::NoPermission: return noPermission(facts, frontEnd, lookup);
         case OpenFailureCause::InUse: return inUse(facts, frontEnd, lookup);
+        case OpenFailureCause::LockLeftBehind: return staleLock(facts, frontEnd, lookup);
         case OpenFailureCause::Other: break;
     }
     return {};

@@ -22,6 +22,14 @@ struct LockHolder {
     bool operator==(const LockHolder&) const = default;
 };
 
+// A lock file whose process has ended, yet still there after the open: this account could
+// not remove it (another account's lock in a sticky folder such as /run/lock).
+struct StaleLock {
+    std::string path;
+    long pid = 0;
+    bool operator==(const StaleLock&) const = default;
+};
+
 struct DeviceFacts {
     std::string device;  // its path; empty when the chosen device vanished before the open
     PortOpenError error = PortOpenError::Other;
@@ -31,10 +39,11 @@ struct DeviceFacts {
     bool accountInGroup = false;    // the group database lists this account in `group`
     bool sessionInGroup = false;    // this login session already carries `group`
     std::optional<LockHolder> lockHolder;
+    std::optional<StaleLock> staleLock;  // only when no running program holds the device
     bool operator==(const DeviceFacts&) const = default;
 };
 
-enum class OpenFailureCause { Unplugged, NoPermission, InUse, Other };
+enum class OpenFailureCause { Unplugged, NoPermission, InUse, LockLeftBehind, Other };
 
 OpenFailureCause openFailureCause(const DeviceFacts& facts);
 

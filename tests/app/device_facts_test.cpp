@@ -29,6 +29,9 @@ QString describe(const qm03::DeviceFacts& f) {
                     .arg(f.lockHolder->pid)
                     .arg(QString::fromStdString(f.lockHolder->program), QString::fromStdString(f.lockHolder->account));
     }
+    if (f.staleLock) {
+        text += QStringLiteral(" stale %1 '%2'").arg(f.staleLock->pid).arg(QString::fromStdString(f.staleLock->path));
+    }
     return text;
 }
 
@@ -75,7 +78,7 @@ void DeviceFactsTest::factsOfTheDeviceAndItsLock() {
     QVERIFY(ownGroup && account);
     const std::string me = account->pw_name;
     const qm03::DeviceFacts present{device.toStdString(), qm03::PortOpenError::PermissionRefused, true, true,
-                                    ownGroup->gr_name, true, true, std::nullopt};
+                                    ownGroup->gr_name, true, true, std::nullopt, std::nullopt};
     const auto held = [&](qm03::LockHolder holder) {
         qm03::DeviceFacts f = present;
         f.lockHolder = std::move(holder);
@@ -92,9 +95,9 @@ void DeviceFactsTest::factsOfTheDeviceAndItsLock() {
     const Row rows[] = {
         {"device gone", QStringLiteral("/nonexistent/ttyGone"), qm03::PortOpenError::NotFound, {},
          qm03::DeviceFacts{"/nonexistent/ttyGone", qm03::PortOpenError::NotFound, false, false, "", false, false,
-                           std::nullopt}},
+                           std::nullopt, std::nullopt}},
         {"no device chosen", QString(), qm03::PortOpenError::NotFound, {},
-         qm03::DeviceFacts{"", qm03::PortOpenError::NotFound, false, false, "", false, false, std::nullopt}},
+         qm03::DeviceFacts{"", qm03::PortOpenError::NotFound, false, false, "", false, false, std::nullopt, std::nullopt}},
         {"present, no lock", device, qm03::PortOpenError::PermissionRefused, {}, present},
         {"locked by a running program that the lock names",
          device, qm03::PortOpenError::PermissionRefused, QByteArray::number(qlonglong(sleeperPid)) + "\nminicom\nbench-pc\n",
@@ -109,8 +112,13 @@ void DeviceFactsTest::factsOfTheDeviceAndItsLock() {
              f.device = byId.toStdString();
              return f;
          }()},
-        {"lock of an ended process holds nothing", device, qm03::PortOpenError::PermissionRefused,
-         QByteArray::number(qlonglong(endedPid)) + "\nminicom\n", present},
+        {"lock of an ended process holds nothing, yet is told as left behind", device,
+         qm03::PortOpenError::PermissionRefused, QByteArray::number(qlonglong(endedPid)) + "\nminicom\n",
+         [&] {
+             qm03::DeviceFacts f = present;
+             f.staleLock = qm03::StaleLock{lockPath.toStdString(), endedPid};
+             return f;
+         }()},
         {"unreadable lock holds nothing", device, qm03::PortOpenError::PermissionRefused, QByteArray("\x2a\x03\x00\x00", 4),
          present},
         {"other port error passes through", device, qm03::PortOpenError::Other, {},

@@ -14,7 +14,8 @@ constexpr bool no = false;
 // The facts of /dev/ttyUSB0, one column each.
 DeviceFacts ttyUSB0(PortOpenError error, bool exists, bool readWrite, std::string group, bool accountIn,
                     bool sessionIn, std::optional<LockHolder> holder = std::nullopt) {
-    return DeviceFacts{"/dev/ttyUSB0", error, exists, readWrite, std::move(group), accountIn, sessionIn, std::move(holder)};
+    return DeviceFacts{"/dev/ttyUSB0", error, exists, readWrite, std::move(group), accountIn, sessionIn, std::move(holder),
+                       std::nullopt};
 }
 
 struct RemedyCase {
@@ -99,6 +100,18 @@ TEST(OpenFailureRemedy, CauseAndWordsFromTheFactsForEachFrontEnd) {
          "this tool). Close it, then press Connect again.",
          "Another program is using /dev/ttyUSB0 (a terminal program such as minicom or screen, or another copy of "
          "this tool). Close it, then run qm03 again."},
+        {"stale: the lock of an ended process that this account may not remove",
+         [] {
+             DeviceFacts f = ttyUSB0(refused, yes, yes, "dialout", yes, yes);
+             f.staleLock = StaleLock{"/run/lock/LCK..ttyUSB0", 3120};
+             return f;
+         }(),
+         LockLeftBehind,
+         "/dev/ttyUSB0 is still locked by process 3120, which has ended: its lock file was left behind, and your "
+         "account may not remove it. Remove it with\n\n    sudo rm /run/lock/LCK..ttyUSB0\n\nthen press Connect "
+         "again.",
+         "/dev/ttyUSB0 is still locked by process 3120, which has ended: its lock file was left behind, and your "
+         "account may not remove it. Remove it with\n\n    sudo rm /run/lock/LCK..ttyUSB0\n\nthen run qm03 again."},
         {"unplugged: the device file is gone", ttyUSB0(notFound, no, no, "", no, no), Unplugged,
          "The device /dev/ttyUSB0 is no longer there: its adapter was unplugged. Plug it in again, choose its port "
          "in the list and press Connect.",
