@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/native.h"
+
 namespace qm03 {
 
 ResourcesFolder::ResourcesFolder(Ask ask, Exists exists) : ask_(std::move(ask)), exists_(std::move(exists)) {}
@@ -17,14 +19,14 @@ const std::string& ResourcesFolder::path() {
 
 bool ResourcesFolder::defaultExists(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_directory(path, error);
+    return std::filesystem::is_directory(pathFromUtf8(path), error);
 }
 
 std::string findResourcesFolder(const std::string& executableFolder, const ResourcesFolder::Exists& exists) {
-    const std::filesystem::path executable(executableFolder);
-    const std::string beside = (executable / "resources").lexically_normal().string();
+    const std::filesystem::path executable = pathFromUtf8(executableFolder);
+    const std::string beside = utf8Text((executable / "resources").lexically_normal());
     const std::string installed =
-        (executable / ".." / "share" / "qm03-diagnostic" / "resources").lexically_normal().string();
+        utf8Text((executable / ".." / "share" / "qm03-diagnostic" / "resources").lexically_normal());
     if (exists(beside) || !exists(installed)) return beside;
     return installed;
 }

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "common/native.h"
+
 namespace qm03 {
 
 namespace {
@@ -24,7 +26,7 @@ std::vector<long> versionNumbers(std::string_view text) {
     return numbers;
 }
 
-std::string inFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
+std::string inFolder(const std::string& folder, const char* name) { return pathInFolder(folder, name); }
 
 }  // namespace
 
