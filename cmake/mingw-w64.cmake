@@ -20,15 +20,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # none of MinGW's DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Wine runs the tests (ctest) and lists them (gtest_discover_tests). Debian 12's wine64
-# package installs /usr/lib/wine/wine64 and no wine on the PATH; the wine package adds it.
+# Wine runs the tests (ctest) and lists them (gtest_discover_tests), through wine-run.sh,
+# in a prefix of its own inside the build tree, writable by whoever builds (root in CI).
+# Debian 12's wine64 package installs /usr/lib/wine/wine64 and no wine on the PATH; the
+# wine package adds it.
 find_program(QM03_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(QM03_WINE)
-  # A prefix of its own inside the build tree, writable by whoever builds (root in CI),
-  # no debug chatter, no offer to install Mono or Gecko when the prefix is made, and no
-  # display: the tests are console programs.
-  set(CMAKE_CROSSCOMPILING_EMULATOR
-      /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-      DISPLAY= WAYLAND_DISPLAY=
-      ${QM03_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR /bin/sh ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh ${CMAKE_BINARY_DIR}/wineprefix)
 endif()
