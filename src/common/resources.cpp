@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/native.h"
+
 namespace qm03 {
 
 ResourcesFolder::ResourcesFolder(Ask ask, Exists exists) : ask_(std::move(ask)), exists_(std::move(exists)) {}
@@ -17,16 +19,16 @@ const std::string& ResourcesFolder::path() {
 
 bool ResourcesFolder::defaultExists(const std::string& path) {
     std::error_code error;
-    return std::filesystem::is_directory(path, error);
+    return std::filesystem::is_directory(pathFromUtf8(path), error);
 }
 
 std::string findResourcesFolder(const std::string& executableFolder, PlatformKind kind,
                                 const ResourcesFolder::Exists& exists) {
-    const std::filesystem::path executable(executableFolder);
-    const std::string beside = (executable / "resources").lexically_normal().string();
+    const std::filesystem::path executable = pathFromUtf8(executableFolder);
+    const std::string beside = utf8Text((executable / "resources").lexically_normal());
     if (exists(beside)) return beside;
     if (kind == PlatformKind::Windows) {
-        std::string folder = executable.lexically_normal().string();
+        std::string folder = utf8Text(executable.lexically_normal());
         // Without a trailing separator, but a drive's root ("C:/") keeps its own.
         while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\') &&
                folder[folder.size() - 2] != ':') {
@@ -35,11 +37,11 @@ std::string findResourcesFolder(const std::string& executableFolder, PlatformKin
         return folder;
     }
     if (kind == PlatformKind::MacOS) {
-        const std::string bundle = (executable / ".." / "Resources").lexically_normal().string();
+        const std::string bundle = utf8Text((executable / ".." / "Resources").lexically_normal());
         if (exists(bundle)) return bundle;
     }
     const std::string installed =
-        (executable / ".." / "share" / "qm03-diagnostic" / "resources").lexically_normal().string();
+        utf8Text((executable / ".." / "share" / "qm03-diagnostic" / "resources").lexically_normal());
     return exists(installed) ? installed : beside;
 }
 

@@ -1,5 +1,6 @@
 // Finds the folder of shipped resources (catalogue files, programmer builds, the
-// product picture). The platform half supplies how to ask for the folder.
+// product picture). The platform half supplies how to ask for the folder. Paths are
+// UTF-8 text (common/native.h).
 #pragma once
 
 #include <functional>

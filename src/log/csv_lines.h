@@ -6,7 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/native.h"
+
 namespace qm03 {
+
+// Every line of the log ends as the system's text files do: "\r\n" on Windows, "\n"
+// elsewhere. The functions below return lines without it.
+inline constexpr std::string_view kCsvLineEnd = kNativeLineEnd;
 
 // "2024_03_07_LogNorvane_COM0.csv": year as it is, month and day on two digits,
 // then the position of the selected serial-port entry.

@@ -3,10 +3,18 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
+#include "common/native.h"
 #include "display/raw_table.h"
 #include "link/requests.h"
 #include "log/csv_lines.h"
@@ -15,32 +23,60 @@ namespace qm03 {
 
 namespace {
 
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-    return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 // Creates the folder and any missing parent. An existing entry that is not a folder
 // is left for the open to fail on.
-bool ensureFolder(const std::string& folder) {
-    struct stat st{};
-    if (::stat(folder.c_str(), &st) == 0) return true;
-    if (errno != ENOENT) return false;
-    for (std::size_t pos = 1;; ++pos) {
-        pos = folder.find('/', pos);
-        const std::string level = folder.substr(0, pos);
-        if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return false;
-        if (pos == std::string::npos) return true;
-    }
+bool ensureFolder(const std::filesystem::path& folder, int& error) {
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec)) return true;
+    if (!ec) std::filesystem::create_directories(folder, ec);
+    error = ec ? ec.default_error_condition().value() : 0;
+    return !ec;
 }
 
-// Opens the log for appending, creating it when missing. O_EXCL so that a file made
-// by someone else in between is opened as it is, never replaced.
-int openForAppend(const std::string& path) {
+// The file calls, on the descriptor the log is appended through: always in binary
+// mode, so the line ends are the ones written and Windows adds no carriage return.
+#ifdef _WIN32
+using FileSize = __int64;
+int openFile(const std::filesystem::path& path, int flags) {
+    return ::_wopen(path.c_str(), flags | _O_WRONLY | _O_APPEND | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+constexpr int kCreateNew = _O_CREAT | _O_EXCL;
+bool fileSize(int fd, FileSize& size) {
+    struct _stat64 st{};
+    if (::_fstat64(fd, &st) != 0) return false;
+    size = st.st_size;
+    return true;
+}
+long writeSome(int fd, std::string_view text) {
+    constexpr std::size_t most = 1u << 30;
+    return ::_write(fd, text.data(), static_cast<unsigned>(std::min(text.size(), most)));
+}
+void truncateTo(int fd, FileSize size) { (void)::_chsize_s(fd, size); }
+int closeFile(int fd) { return ::_close(fd); }
+#else
+using FileSize = off_t;
+int openFile(const std::filesystem::path& path, int flags) {
+    return ::open(path.c_str(), flags | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
+}
+constexpr int kCreateNew = O_CREAT | O_EXCL;
+bool fileSize(int fd, FileSize& size) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return false;
+    size = st.st_size;
+    return true;
+}
+long writeSome(int fd, std::string_view text) { return ::write(fd, text.data(), text.size()); }
+void truncateTo(int fd, FileSize size) { (void)::ftruncate(fd, size); }
+int closeFile(int fd) { return ::close(fd); }
+#endif
+
+// Opens the log for appending, creating it when missing. Exclusive creation, so that a
+// file made by someone else in between is opened as it is, never replaced.
+int openForAppend(const std::filesystem::path& path) {
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        int fd = openFile(path, 0);
         if (fd >= 0 || errno != ENOENT) return fd;
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = openFile(path, kCreateNew);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -48,7 +84,7 @@ int openForAppend(const std::string& path) {
 
 bool writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
+        const long n = writeSome(fd, text);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         text.remove_prefix(static_cast<std::size_t>(n));
@@ -80,8 +116,8 @@ LogTickResult StatusLog::tick(const StatusLogInputs& in, ConverterRecord& record
     // Most ticks fall in a second already logged; they leave the file system alone.
     if (in.now.timeOfDay == timeStampLastLog_) return result;
     const std::string name = csvFileName(in.now.year, in.now.month, in.now.day, in.portPosition);
-    result.write = append(joinPath(in.documentsFolder, name), in, record) ? LogWrite::Written
-                                                                           : LogWrite::Failed;
+    result.write = append(pathInFolder(in.documentsFolder, name), in, record) ? LogWrite::Written
+                                                                               : LogWrite::Failed;
     if (result.write == LogWrite::Failed) result.error = lastError_;
     return result;
 }
@@ -91,35 +127,32 @@ LogTickResult StatusLog::tick(const StatusLogInputs& in, ConverterRecord& record
 // never holds half a line and nothing written before is touched.
 bool StatusLog::append(const std::string& path, const StatusLogInputs& in, const ConverterRecord& record) {
     const RawTableCells cells = rawTableCells(record);
-    const std::string line = csvDataLine(in.now.timeOfDay, cells.converted) + "\n";
+    const std::string line = csvDataLine(in.now.timeOfDay, cells.converted) + std::string(kCsvLineEnd);
 
     lastError_ = 0;
-    if (!ensureFolder(in.documentsFolder)) {
-        lastError_ = errno;
-        return false;
-    }
-    const int fd = openForAppend(path);
+    if (!ensureFolder(pathFromUtf8(in.documentsFolder), lastError_)) return false;
+    const int fd = openForAppend(pathFromUtf8(path));
     if (fd < 0) {
         lastError_ = errno;
         return false;
     }
 
-    struct stat st{};
-    bool ok = ::fstat(fd, &st) == 0;
+    FileSize size = 0;
+    bool ok = fileSize(fd, size);
     if (ok) {
         // An empty file is one whose header never made it (a failed or cut-short first
         // write); it gets the header now rather than staying headerless.
-        std::string text = st.st_size == 0 ? csvHeaderLine(rowNames(), in.factoryMode) + "\n" : "";
+        std::string text = size == 0 ? csvHeaderLine(rowNames(), in.factoryMode) + std::string(kCsvLineEnd) : "";
         text += line;
         ok = writeAll(fd, text);
         if (!ok) {
             lastError_ = errno;
-            (void)::ftruncate(fd, st.st_size);
+            truncateTo(fd, size);
         }
     } else {
         lastError_ = errno;
     }
-    if (::close(fd) != 0 && ok) {
+    if (closeFile(fd) != 0 && ok) {
         lastError_ = errno;
         ok = false;
     }

@@ -29,7 +29,7 @@ struct StatusLogInputs {
     bool recordTicked = false;  // "Record" check box
     int portPosition = 0;       // selected entry of the serial-port menu, from 0
     LogDateTime now;
-    std::string documentsFolder;  // empty: the platform gave none, the tick writes nothing
+    std::string documentsFolder;  // UTF-8; empty: the platform gave none, the tick writes nothing
     bool factoryMode = false;
 };
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 
+#include "common/native.h"
 #include "common/text.h"
 #include "display/raw_table.h"
 #include "log/csv_lines.h"
@@ -230,7 +231,7 @@ LogReading readStatusLog(std::string_view content) {
 }
 
 LogReading readStatusLogFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::ifstream file(pathFromUtf8(path), std::ios::binary | std::ios::ate);
     if (!file) return failed(LogReadStatus::Unreadable, std::strerror(errno));
     const std::streamoff size = file.tellg();
     if (size < 0) return failed(LogReadStatus::Unreadable, QT_TRANSLATE_NOOP("qm03", "its size could not be read"));

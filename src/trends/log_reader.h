@@ -39,7 +39,7 @@ inline constexpr std::string_view notALogAdvice = QT_TRANSLATE_NOOP(
 
 LogReading readStatusLog(std::string_view content);
 
-// Reads the file at `path`. Only its first line is read from a file that is no log.
+// Reads the file at `path` (UTF-8 text). Only its first line is read from a file that is no log.
 LogReading readStatusLogFile(const std::string& path);
 
 struct LogDate {

@@ -1,24 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "common/clock.h"
+#include "common/native.h"
 #include "display/raw_table.h"
 #include "link/record.h"
 #include "log/csv_lines.h"
 #include "log/status_log.h"
+#include "temp_folder.h"
 
 namespace qm03 {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What the log's lines end with on the system the test runs on.
+#ifdef _WIN32
+constexpr std::string_view kLineEnd = "\r\n";
+#else
+constexpr std::string_view kLineEnd = "\n";
+#endif
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,9 +46,7 @@ void writeFile(const fs::path& path, const std::string& text) {
 class LogStatusLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qm03_log_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = temp.path();
         documents = root / "Documents";  // missing: the tick creates it
         for (std::string_view name : rawRowNames()) names.emplace_back(name);
         record.SOU_VBusUL = 12345;  // a row with a unit: the line keeps the blank before it
@@ -47,11 +57,7 @@ protected:
         inputs.recordTicked = true;
         inputs.portPosition = 0;
         inputs.now = {2024, 3, 7, "10:00:00"};
-        inputs.documentsFolder = documents.string();
-        }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
+        inputs.documentsFolder = utf8Text(documents);
     }
 
     LogTickResult tick(const std::string& timeOfDay) {
@@ -61,11 +67,12 @@ protected:
         return result;
     }
     fs::path todayFile() const { return documents / "2024_03_07_LogNorvane_COM0.csv"; }
-    std::string header() const { return csvHeaderLine(names, inputs.factoryMode) + "\n"; }
+    std::string header() const { return csvHeaderLine(names, inputs.factoryMode) + std::string(kLineEnd); }
     std::string line(const std::string& timeOfDay) const {
-        return csvDataLine(timeOfDay, rawTableCells(record).converted) + "\n";
+        return csvDataLine(timeOfDay, rawTableCells(record).converted) + std::string(kLineEnd);
     }
 
+    test::TempFolder temp{"qm03_log"};
     fs::path root, documents;
     std::vector<std::string> names;
     ManualClock clock;
@@ -80,6 +87,50 @@ TEST_F(LogStatusLogTest, NewFileGetsHeaderAndFirstLineInOneTick) {
     EXPECT_EQ(readFile(todayFile()), header() + line("10:00:00"));
     EXPECT_NE(line("10:00:00").find(";12.345 ;"), std::string::npos) << "values come from the record";
     EXPECT_EQ(log.timeStampLastLog(), "10:00:00");
+}
+
+// Every line ends as the system's text files do and nothing else ends one: a file
+// opened in text mode on Windows would carry "\r\r\n", one on Linux a stray "\r".
+TEST_F(LogStatusLogTest, LinesEndAsTheSystemsTextFiles) {
+    tick("10:00:00");
+    tick("10:00:01");
+    const std::string text = readFile(todayFile());
+    std::size_t lines = 0;
+    for (std::size_t at = text.find(kLineEnd); at != std::string::npos; at = text.find(kLineEnd, at + 1)) ++lines;
+    EXPECT_EQ(lines, 3u);
+    EXPECT_TRUE(text.ends_with(kLineEnd));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), kLineEnd == "\r\n" ? 3 : 0);
+}
+
+// The Documents folder comes as UTF-8 text, however the system spells its paths: a
+// name beyond ASCII must not turn into another name (Windows' narrow file names are in
+// its ANSI code page), and a trailing separator or, on Windows, forward slashes must
+// lead to the same file.
+TEST_F(LogStatusLogTest, DocumentsFolderAsTheSystemSpellsIt) {
+    const fs::path folder = root / u8"Mes documents réglages";
+    const std::string native = utf8Text(folder);
+    const std::u8string generic = folder.generic_u8string();
+    struct Case {
+        const char* name;
+        std::string documents;
+    };
+    const Case cases[] = {
+        {"the system's spelling", native},
+        {"a trailing separator", native + kNativeSeparator},
+        {"forward slashes", std::string(generic.begin(), generic.end())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        StatusLog fresh;
+        inputs.documentsFolder = c.documents;
+        inputs.now.timeOfDay = "10:00:00";
+        EXPECT_EQ(fresh.tick(inputs, record, clock).write, LogWrite::Written);
+        EXPECT_EQ(readFile(folder / "2024_03_07_LogNorvane_COM0.csv"), header() + line("10:00:00"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1)
+            << "no second folder under another spelling";
+    }
 }
 
 TEST_F(LogStatusLogTest, OneLinePerTimeText) {
@@ -148,7 +199,7 @@ TEST_F(LogStatusLogTest, NothingWrittenWhenSilentOrIdle) {
     for (const Case& c : cases) {
         inputs.connected = c.connected;
         inputs.recordTicked = c.recordTicked;
-        inputs.documentsFolder = c.documents ? c.documents : documents.string();
+        inputs.documentsFolder = c.documents ? c.documents : utf8Text(documents);
         EXPECT_EQ(tick("10:00:00").write, LogWrite::Nothing) << c.name;
         EXPECT_FALSE(fs::exists(documents)) << c.name;
     }
@@ -196,12 +247,16 @@ TEST_F(LogStatusLogTest, UnwritableFolderFailsOnEveryTick) {
 }
 
 TEST_F(LogStatusLogTest, FailedWriteIsReported) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that refuses every write, as /dev/full does";
+#endif
     fs::create_directories(documents);
     fs::create_symlink("/dev/full", todayFile());
     EXPECT_EQ(tick("10:00:00").write, LogWrite::Failed);
     EXPECT_EQ(log.timeStampLastLog(), "00:00:00");
 }
 
+#ifndef _WIN32
 // A file size limit makes the write stop part way; the file must be cut back.
 class FileSizeLimit {
 public:
@@ -221,8 +276,12 @@ private:
     rlimit previous_{};
     void (*previousHandler_)(int);
 };
+#endif
 
 TEST_F(LogStatusLogTest, ShortWriteLeavesNoPartialLineAndIsRetried) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit (RLIMIT_FSIZE) to cut a write short";
+#else
     struct Case {
         const char* name;
         const char* existing;  // nullptr: no file yet
@@ -249,6 +308,7 @@ TEST_F(LogStatusLogTest, ShortWriteLeavesNoPartialLineAndIsRetried) {
         EXPECT_EQ(fresh.tick(inputs, record, clock).write, LogWrite::Written) << c.name;
         EXPECT_EQ(readFile(todayFile()), c.afterRetry) << c.name;
     }
+#endif
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "common/native.h"
 #include "common/resources.h"
+#include "temp_folder.h"
 
 namespace qm03 {
 namespace {
@@ -40,17 +40,16 @@ TEST(FindResourcesFolder, BuildTreeAndInstalledLayouts) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        char pattern[] = "/tmp/qm03_resources_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        const fs::path root = pattern;
+        const test::TempFolder temp("qm03_resources");
+        const fs::path& root = temp.path();
         for (const char* folder : c.folders) fs::create_directories(root / folder);
         for (const char* file : c.files) {
             fs::create_directories((root / file).parent_path());
             std::ofstream(root / file).put('\n');
         }
 
-        EXPECT_EQ(findResourcesFolder((root / c.executableFolder).string()), (root / c.expected).string());
-        fs::remove_all(root);
+        EXPECT_EQ(findResourcesFolder(utf8Text(root / c.executableFolder)),
+                  utf8Text((root / c.expected).lexically_normal()));
     }
 }
 
@@ -101,6 +100,66 @@ TEST(FindResourcesFolder, ByPlatform) {
         const auto exists = [&present](const std::string& path) { return present.count(path) > 0; };
         EXPECT_EQ(findResourcesFolder(c.executableFolder, c.kind, exists), spelt(c.expected));
     }
+}
+
+// A Windows path, drive letter, backslashes and a name beyond ASCII, as the program's
+// folder. On Windows it is a folder like any other, in either slash; elsewhere a
+// backslash is part of a name, so the whole text is one relative name, taken as it stands.
+TEST(FindResourcesFolder, WindowsPaths) {
+    struct Case {
+        const char* name;
+        std::string program;
+        std::set<std::string> folders;  // what `exists` finds
+        std::string expected;
+    };
+    const std::string program = "C:\\Users\\Anne\\Documents\\réglages\\bin";
+#ifdef _WIN32
+    // The installer puts them in the program's folder.
+    const std::string beside = program + "\\resources";
+    const Case cases[] = {
+        {"neither: the program's folder", program, {}, program},
+        {"beside the program", program, {beside}, beside},
+        {"a trailing backslash", program + "\\", {}, program},
+        {"forward slashes", "C:/Users/Anne/Documents/réglages/bin", {beside}, beside},
+    };
+#else
+    const std::string beside = program + "/resources";
+    const std::string installed = "share/qm03-diagnostic/resources";
+    const Case cases[] = {
+        {"neither", program, {}, beside},
+        {"beside the program", program, {beside}, beside},
+        {"installed", program, {installed}, installed},
+        {"a trailing backslash is part of the name", program + "\\", {}, program + "\\/resources"},
+    };
+#endif
+    for (const Case& c : cases) {
+        const auto exists = [&c](const std::string& path) { return c.folders.count(path) > 0; };
+        EXPECT_EQ(findResourcesFolder(c.program, exists), c.expected) << c.name;
+    }
+}
+
+// The folder lookup takes UTF-8 text on every system: a folder named beyond ASCII is
+// found, and a file or a missing entry is no folder.
+TEST(ResourcesFolder, DefaultExistsTakesUtf8Names) {
+    const test::TempFolder temp("qm03_resources");
+    const fs::path folder = temp.path() / u8"réglages";
+    fs::create_directories(folder / "resources");
+    std::ofstream(folder / u8"réglages.txt").put('\n');
+    struct Case {
+        std::string path;
+        bool exists;
+    };
+    const Case cases[] = {
+        {utf8Text(folder / "resources"), true},
+        {utf8Text(folder), true},
+        {utf8Text(folder / u8"réglages.txt"), false},
+        {utf8Text(folder / "missing"), false},
+        {"\xff\xfe not UTF-8", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResourcesFolder::defaultExists(c.path), c.exists) << c.path;
+
+    ResourcesFolder resources([&folder] { return utf8Text(folder / "resources"); });
+    EXPECT_EQ(resources.path(), utf8Text(folder / "resources"));
 }
 
 }  // namespace

@@ -33,6 +33,8 @@ TEST(CatalogueParser, Cases) {
         {"line feeds", head + "\n29\ta\n30\tb\n", {row({"29", "a"}), row({"30", "b"})}},
         {"carriage return line feeds", head + "\r\n29\ta\r\n30\tb\r\n", {row({"29", "a"}), row({"30", "b"})}},
         {"byte-order mark skipped", "\xEF\xBB\xBF" + head + "\r29", {row({"29"})}},
+        {"byte-order mark and carriage return line feeds, as Windows' Notepad saves",
+         "\xEF\xBB\xBF" + head + "\r\n29\ta\r\n30\tb\r\n", {row({"29", "a"}), row({"30", "b"})}},
         {"an empty line inside is an empty row", head + "\r29\r\r30", {row({"29"}), row({}), row({"30"})}},
         {"cells past the ninth dropped", head + "\r1\t2\t3\t4\t5\t6\t7\t8\t9\t10", {row({"1", "2", "3", "4", "5", "6", "7", "8", "9"})}},
         {"headings only", head + "\r", {}},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "settings/settings_file.h"
 #include "settings/settings_values.h"
 
@@ -78,6 +80,60 @@ TEST(SettingsFile, RoundTrips) {
     EXPECT_TRUE(plan.refused.empty());
     EXPECT_EQ(compareWithFile(readSettingsFile(text), table.addresses, table.values),
               (std::vector<RowValue>{{0, 42}, {13, 28600}, {18, 360}}));
+}
+
+// The program writes the same bytes on every system, CR LF after every line as earlier
+// versions did, not the system's own line end: a file saved on one system is read on
+// the other, and by earlier versions, as it stands.
+TEST(SettingsFile, TheSameBytesOnEverySystem) {
+    const std::string text = settingsFileText(builtInCatalogue(), converter());
+    std::size_t lines = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+        ++lines;
+        ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "a line feed without its carriage return at " << at;
+    }
+    EXPECT_EQ(lines, builtInCatalogue().rows.size() + 1);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), static_cast<std::ptrdiff_t>(lines));
+    EXPECT_TRUE(text.ends_with("\r\n"));
+    EXPECT_FALSE(text.starts_with("\xEF\xBB\xBF"));
+}
+
+// A saved file as the other system's tools may leave it: Windows' Notepad adds a
+// byte-order mark, a Linux editor may turn the line ends into line feeds (and back).
+// Every one loads the same values.
+TEST(SettingsFile, ReadAfterTheOtherSystemsEditors) {
+    const std::string saved = settingsFileText(builtInCatalogue(), converter());
+    const auto withLineEnd = [&saved](std::string_view end) {
+        std::string text;
+        for (std::size_t start = 0, at; (at = saved.find("\r\n", start)) != std::string::npos; start = at + 2) {
+            text += saved.substr(start, at - start);
+            text += end;
+        }
+        return text;
+    };
+    const SettingsFileContent expected = readSettingsFile(saved);
+    ASSERT_EQ(expected.problem, SettingsFileProblem::None);
+    ASSERT_EQ(expected.values.size(), builtInCatalogue().rows.size());
+    EXPECT_EQ(expected.values.front(), (FileValue{29, 42}));
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" + saved},
+        {"line feeds", withLineEnd("\n")},
+        {"a byte-order mark and line feeds", "\xEF\xBB\xBF" + withLineEnd("\n")},
+        {"carriage returns", withLineEnd("\r")},
+        {"no line end after the last line", saved.substr(0, saved.size() - 2)},
+    };
+    for (const auto& c : cases) {
+        const SettingsFileContent content = readSettingsFile(c.text);
+        EXPECT_EQ(content.problem, SettingsFileProblem::None) << c.name;
+        EXPECT_EQ(content.values, expected.values) << c.name;
+        EXPECT_EQ(content.refused, expected.refused) << c.name;
+        const auto catalogue = parseCatalogue(c.text);
+        ASSERT_TRUE(catalogue.has_value()) << c.name;
+        EXPECT_EQ(*catalogue, *parseCatalogue(saved)) << c.name << ": as a catalogue file too";
+    }
 }
 
 TEST(SettingsFile, LineEndsAndOtherCatalogues) {

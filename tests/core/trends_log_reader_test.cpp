@@ -4,14 +4,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "common/native.h"
 #include "display/raw_table.h"
 #include "log/csv_lines.h"
 #include "trends/log_reader.h"
+#include "temp_folder.h"
 #include "trend_fixtures.h"
 
 namespace qm03 {
@@ -159,14 +160,15 @@ TEST(TrendsLogReader, SmallFiles) {
     for (const ReaderCase& c : readerCases()) expectReading(readStatusLog(c.content), c);
 }
 
-// The same files from disk; a file that is no log is refused from its first bytes.
+// The same files from disk, in a folder named beyond ASCII (the path is UTF-8 text on
+// every system); a file that is no log is refused from its first bytes.
 TEST(TrendsLogReader, FilesOnDisk) {
-    const auto folder = std::filesystem::temp_directory_path() / ("qm03_log_reader_" + std::to_string(::getpid()));
+    const test::TempFolder temp("qm03_log_reader");
+    const auto folder = temp.path() / u8"journal été";
     std::filesystem::create_directories(folder);
     const auto write = [&folder](const std::string& name, const std::string& content) {
-        const auto path = (folder / name).string();
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
+        std::ofstream(folder / name, std::ios::binary) << content;
+        return utf8Text(folder / name);
     };
     for (const ReaderCase& c : readerCases()) expectReading(readStatusLogFile(write("case.csv", c.content)), c);
 
@@ -178,9 +180,8 @@ TEST(TrendsLogReader, FilesOnDisk) {
     expectReading(readStatusLogFile(write("long.csv", std::string(100 * 1024, ';') + "\n")),
                   {"long first line", "", LogReadStatus::NotALog, "Its first line is not the header of a status log.",
                    LogHeader::EndUser, {}, 0});
-    expectReading(readStatusLogFile((folder / "missing.csv").string()),
+    expectReading(readStatusLogFile(utf8Text(folder / "missing.csv")),
                   {"missing file", "", LogReadStatus::Unreadable, "No such file or directory", LogHeader::EndUser, {}, 0});
-    std::filesystem::remove_all(folder);
 }
 
 TEST(TrendsLogReader, DateFromFileName) {
