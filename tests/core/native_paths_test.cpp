@@ -75,11 +75,12 @@ TEST(WindowsPaths, ThroughEveryFunctionThatTakesAPath) {
 
     ProgrammerInputs in;
     in.resourcesFolder = resources;
-    in.system = {SystemKind::Other, ""};
+    in.platform.kind = builtPlatformKind();
     in.devicePath = "\\\\.\\COM12";
     in.firmwarePath = firmware;
+    in.isFile = [](const std::string&) { return false; };
     const ProgrammerCommand plain = programmerCommand(in);
-    in.isShipped = [](const std::string&) { return true; };
+    in.isFile = [](const std::string&) { return true; };
     const ProgrammerCommand shipped = programmerCommand(in);
 
     const auto date = logDateFromFileName(log);
@@ -103,11 +104,11 @@ TEST(WindowsPaths, ThroughEveryFunctionThatTakesAPath) {
         {"the programmer's firmware argument: the drive's colon and all", plain.arguments.back(),
          "-Uflash:w:" + firmware + ":i", "-Uflash:w:" + firmware + ":i"},
         {"the programmer's port", plain.arguments[3], "\\\\.\\COM12", "\\\\.\\COM12"},
-        {"the programmer shipped in the resources folder", shipped.program, resources + "\\avrdude",
+        {"the programmer shipped in the resources folder", shipped.program, resources + "\\avrdude.exe",
          resources + "/avrdude"},
         {"its configuration", shipped.arguments[1], resources + "\\avrdude.conf", resources + "/avrdude.conf"},
-        {"the resources beside the program", findResourcesFolder("C:\\Program Files\\QM-03", never),
-         "C:\\Program Files\\QM-03\\resources", "C:\\Program Files\\QM-03/resources"},
+        {"no resources beside the program", findResourcesFolder("C:\\Program Files\\QM-03", builtPlatformKind(), never),
+         "C:\\Program Files\\QM-03", "C:\\Program Files\\QM-03/resources"},
         {"a resources folder that is a file", ResourcesFolder::defaultExists(settings) ? "a folder" : "none", "none",
          "none"},
         {"the status log's day, from its name", date ? csvFileName(date->year, date->month, date->day, 3) : "none",

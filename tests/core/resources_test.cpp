@@ -134,7 +134,7 @@ TEST(FindResourcesFolder, WindowsPaths) {
 #endif
     for (const Case& c : cases) {
         const auto exists = [&c](const std::string& path) { return c.folders.count(path) > 0; };
-        EXPECT_EQ(findResourcesFolder(c.program, exists), c.expected) << c.name;
+        EXPECT_EQ(findResourcesFolder(c.program, builtPlatformKind(), exists), c.expected) << c.name;
     }
 }
 
