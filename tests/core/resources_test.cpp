@@ -48,7 +48,8 @@ TEST(FindResourcesFolder, BuildTreeAndInstalledLayouts) {
             std::ofstream(root / file).put('\n');
         }
 
-        EXPECT_EQ(findResourcesFolder(utf8Text(root / c.executableFolder)),
+        // The prefix layout on any system; Windows and macOS have their own table below.
+        EXPECT_EQ(findResourcesFolder(utf8Text(root / c.executableFolder), PlatformKind::Linux),
                   utf8Text((root / c.expected).lexically_normal()));
     }
 }
