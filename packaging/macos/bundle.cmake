@@ -66,16 +66,8 @@ install(TARGETS qm03-diagnostic BUNDLE DESTINATION . COMPONENT qm03-diagnostic)
 
 # macdeployqt puts the Qt frameworks and plugins the two programs use into the installed
 # .app and points them there, so it runs on a Mac without Qt.
-set(qm03_qt_bin_hints)
-if(TARGET Qt6::qmake)
-  get_target_property(qm03_qmake Qt6::qmake LOCATION)
-  get_filename_component(qm03_qt_bin ${qm03_qmake} DIRECTORY)
-  list(APPEND qm03_qt_bin_hints ${qm03_qt_bin})
-endif()
-if(QT6_INSTALL_PREFIX)
-  list(APPEND qm03_qt_bin_hints ${QT6_INSTALL_PREFIX}/bin ${QT6_INSTALL_PREFIX}/libexec)
-endif()
-find_program(QM03_MACDEPLOYQT macdeployqt HINTS ${qm03_qt_bin_hints})
+include(${CMAKE_CURRENT_LIST_DIR}/../qt_tool.cmake)
+qm03_find_qt_tool(QM03_MACDEPLOYQT macdeployqt)
 if(QM03_MACDEPLOYQT)
   install(CODE "
     set(app \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/qm03-diagnostic.app\")

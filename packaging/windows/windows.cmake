@@ -21,21 +21,14 @@ if(QM03_WINDOWS_EXTRA_DLLS)
   install(FILES ${QM03_WINDOWS_EXTRA_DLLS} DESTINATION bin COMPONENT qm03-diagnostic)
 endif()
 
-set(qm03_qt_bin_hints)
-if(TARGET Qt6::qmake)
-  get_target_property(qm03_qmake Qt6::qmake LOCATION)
-  get_filename_component(qm03_qt_bin ${qm03_qmake} DIRECTORY)
-  list(APPEND qm03_qt_bin_hints ${qm03_qt_bin})
-endif()
-if(QT6_INSTALL_PREFIX)
-  list(APPEND qm03_qt_bin_hints ${QT6_INSTALL_PREFIX}/bin)
-endif()
-find_program(QM03_WINDEPLOYQT NAMES windeployqt windeployqt6 HINTS ${qm03_qt_bin_hints})
+include(${CMAKE_CURRENT_LIST_DIR}/../qt_tool.cmake)
+qm03_find_qt_tool(QM03_WINDEPLOYQT windeployqt windeployqt6)
 if(QM03_WINDEPLOYQT)
-  # After the programs are installed: Qt's DLLs and plugins for both, which share them.
+  # After the programs are installed: Qt's DLLs, plugins and translations (the standard
+  # dialogs' French) for both, which share them.
   install(CODE "
     set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
-    execute_process(COMMAND \"${QM03_WINDEPLOYQT}\" --no-translations --dir \"\${bin}\"
+    execute_process(COMMAND \"${QM03_WINDEPLOYQT}\" --dir \"\${bin}\"
                             \"\${bin}/qm03-diagnostic.exe\" RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
       message(FATAL_ERROR \"windeployqt failed on \${bin}/qm03-diagnostic.exe\")

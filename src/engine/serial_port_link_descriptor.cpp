@@ -202,13 +202,6 @@ void SerialPortLink::watchForArrival() {
     if (arrivals_) arrivals_->setEnabled(true);
 }
 
-std::vector<std::uint8_t> SerialPortLink::take(std::size_t count) {
-    const auto end = queue_.begin() + static_cast<std::ptrdiff_t>(std::min(count, queue_.size()));
-    std::vector<std::uint8_t> taken(queue_.begin(), end);
-    queue_.erase(queue_.begin(), end);
-    return taken;
-}
-
 void SerialPortLink::send(const std::vector<std::uint8_t>& bytes) {
     if (!isOpen()) return;
     outgoing_.insert(outgoing_.end(), bytes.begin(), bytes.end());

@@ -153,13 +153,6 @@ void SerialPortLink::noticeArrival() {
     emit arrived();
 }
 
-std::vector<std::uint8_t> SerialPortLink::take(std::size_t count) {
-    const auto end = queue_.begin() + static_cast<std::ptrdiff_t>(std::min(count, queue_.size()));
-    std::vector<std::uint8_t> taken(queue_.begin(), end);
-    queue_.erase(queue_.begin(), end);
-    return taken;
-}
-
 void SerialPortLink::send(const std::vector<std::uint8_t>& bytes) {
     if (!isOpen() || bytes.empty()) return;
     port_->write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
