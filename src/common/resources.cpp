@@ -45,4 +45,17 @@ std::string findResourcesFolder(const std::string& executableFolder, PlatformKin
     return exists(installed) ? installed : beside;
 }
 
+std::string findPluginsFolder(const std::string& executableFolder, PlatformKind kind,
+                              const ResourcesFolder::Exists& exists) {
+    const std::filesystem::path executable = pathFromUtf8(executableFolder);
+    const std::string beside = utf8Text((executable / "plugins").lexically_normal());
+    if (kind == PlatformKind::Windows || exists(beside)) return beside;
+    if (kind == PlatformKind::MacOS) {
+        const std::string bundle = utf8Text((executable / ".." / "PlugIns").lexically_normal());
+        if (exists(bundle)) return bundle;
+    }
+    const std::string installed = utf8Text((executable / ".." / "lib" / "qm03-diagnostic" / "plugins").lexically_normal());
+    return exists(installed) ? installed : beside;
+}
+
 }  // namespace qm03

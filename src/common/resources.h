@@ -40,4 +40,12 @@ private:
 std::string findResourcesFolder(const std::string& executableFolder, PlatformKind kind = builtPlatformKind(),
                                 const ResourcesFolder::Exists& exists = ResourcesFolder::defaultExists);
 
+// Where a program in `executableFolder` finds the plugins of the features loaded on first
+// use: "plugins" beside it, as in the build tree and on Windows. Otherwise:
+// - macOS: "../PlugIns", in the .app the program is in, else as on Linux;
+// - Linux and others: "../lib/qm03-diagnostic/plugins", as when installed under a prefix;
+//   when that is no folder either, the one beside the executable.
+std::string findPluginsFolder(const std::string& executableFolder, PlatformKind kind = builtPlatformKind(),
+                              const ResourcesFolder::Exists& exists = ResourcesFolder::defaultExists);
+
 }  // namespace qm03

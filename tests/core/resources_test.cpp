@@ -103,6 +103,37 @@ TEST(FindResourcesFolder, ByPlatform) {
     }
 }
 
+// The plugins' folder by platform, in the same terms as the resources' table above.
+TEST(FindPluginsFolder, ByPlatform) {
+    const auto spelt = [](const std::string& path) { return fs::path(path).lexically_normal().string(); };
+    const struct {
+        const char* name;
+        PlatformKind kind;
+        std::vector<std::string> folders;  // the folders that exist
+        std::string executableFolder;
+        std::string expected;
+    } cases[] = {
+        {"Linux: the build tree's beside the program first", PlatformKind::Linux,
+         {"/src/build/plugins", "/src/lib/qm03-diagnostic/plugins"}, "/src/build", "/src/build/plugins"},
+        {"Linux: installed under a prefix", PlatformKind::Linux, {"/usr/lib/qm03-diagnostic/plugins"}, "/usr/bin",
+         "/usr/lib/qm03-diagnostic/plugins"},
+        {"Linux: nowhere, beside the program", PlatformKind::Linux, {}, "/usr/bin", "/usr/bin/plugins"},
+        {"Linux: no .app there", PlatformKind::Linux, {"/opt/x/PlugIns"}, "/opt/x/MacOS", "/opt/x/MacOS/plugins"},
+        {"macOS: in the .app, Contents/PlugIns", PlatformKind::MacOS, {"/Applications/QM-03.app/Contents/PlugIns"},
+         "/Applications/QM-03.app/Contents/MacOS", "/Applications/QM-03.app/Contents/PlugIns"},
+        {"macOS: installed under a prefix, as on Linux", PlatformKind::MacOS,
+         {"/usr/local/lib/qm03-diagnostic/plugins"}, "/usr/local/bin", "/usr/local/lib/qm03-diagnostic/plugins"},
+        {"Windows: beside the program, there or not", PlatformKind::Windows, {"C:/QM-03/lib/qm03-diagnostic/plugins"},
+         "C:/QM-03/bin", "C:/QM-03/bin/plugins"},
+    };
+    for (const auto& c : cases) {
+        std::set<std::string> present;
+        for (const std::string& folder : c.folders) present.insert(spelt(folder));
+        const auto exists = [&present](const std::string& path) { return present.count(path) > 0; };
+        EXPECT_EQ(findPluginsFolder(c.executableFolder, c.kind, exists), spelt(c.expected)) << c.name;
+    }
+}
+
 // A Windows path, drive letter, backslashes and a name beyond ASCII, as the program's
 // folder. On Windows it is a folder like any other, in either slash; elsewhere a
 // backslash is part of a name, so the whole text is one relative name, taken as it stands.
