@@ -783,6 +783,14 @@
         <source>Close Anyway</source>
         <translation>Fermer quand même</translation>
     </message>
+    <message>
+        <source>Publishing</source>
+        <translation>La publication</translation>
+    </message>
+    <message>
+        <source>Trends</source>
+        <translation>La fenêtre Tendances</translation>
+    </message>
 </context>
 <context>
     <name>qm03app::PortChooser</name>
@@ -1039,7 +1047,7 @@ Reportez-vous à la fiche technique de la batterie pour choisir les bonnes tensi
     </message>
 </context>
 <context>
-    <name>qm03app::TrendsWindow</name>
+    <name>qm03app::TrendCharts</name>
     <message>
         <source>Last 1 minute</source>
         <translation>Dernière minute</translation>
@@ -1240,6 +1248,21 @@ Choisissez un dossier où vous pouvez écrire.</translation>
     <message>
         <source>The file %1 cannot be read: %2.</source>
         <translation>Le fichier %1 ne peut pas être lu : %2.</translation>
+    </message>
+</context>
+<context>
+    <name>qm03engine::Plugin</name>
+    <message>
+        <source>%1 is unavailable: its plugin %2 is missing. Reinstall qm03-diagnostic to get it back.</source>
+        <translation>%1 n&apos;est pas disponible : son module %2 est absent. Réinstallez qm03-diagnostic pour le retrouver.</translation>
+    </message>
+    <message>
+        <source>%1 is unavailable: its plugin %2 could not be loaded (%3). Reinstall qm03-diagnostic to repair it.</source>
+        <translation>%1 n&apos;est pas disponible : son module %2 n&apos;a pas pu être chargé (%3). Réinstallez qm03-diagnostic pour le réparer.</translation>
+    </message>
+    <message>
+        <source>%1 is unavailable: %2 is not this version&apos;s plugin for it. Reinstall qm03-diagnostic to repair it.</source>
+        <translation>%1 n&apos;est pas disponible : %2 n&apos;est pas son module pour cette version. Réinstallez qm03-diagnostic pour le réparer.</translation>
     </message>
 </context>
 <context>

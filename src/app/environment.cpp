@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "engine/plugins.h"
+
 namespace qm03app {
 
 QueuedMessageBoxes::~QueuedMessageBoxes() { delete open_.data(); }
@@ -53,7 +55,8 @@ SystemEnvironment::SystemEnvironment()
     : resources_([] { return QDir::toNativeSeparators(qm03engine::applicationResourcesPath()).toStdString(); }) {}
 
 Environment SystemEnvironment::environment(const QStringList& extraDevices) {
-    return Environment{clock_, ports_, messages_, urls_, resources_, calendar_, extraDevices};
+    return Environment{clock_, ports_, messages_, urls_, resources_, calendar_, extraDevices,
+                       qm03engine::applicationPluginsFolder()};
 }
 
 }  // namespace qm03app

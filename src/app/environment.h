@@ -70,7 +70,8 @@ public:
 };
 
 // What the window is given. `extraDevices` are device paths named on the command
-// line; they are listed after the system's devices.
+// line; they are listed after the system's devices. `pluginsFolder` holds the plugins
+// of the features loaded on first use (engine/plugins.h).
 struct Environment {
     qm03::Clock& clock;
     PortEnumerator& ports;
@@ -79,6 +80,7 @@ struct Environment {
     qm03::ResourcesFolder& resources;
     Calendar& calendar;
     QStringList extraDevices;
+    QString pluginsFolder;
 
     qm03engine::Services services() const { return {clock, ports, resources, calendar, extraDevices}; }
 };

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardItemModel>
 #include <QTabWidget>
 
@@ -27,7 +28,7 @@
 #include "app/bench_control.h"
 #include "app/port_chooser.h"
 #include "app/progress_wheel.h"
-#include "app/publishing_control.h"
+#include "app/publishing.h"
 #include "app/publishing_dialog.h"
 #include "app/raw_data_page.h"
 #include "app/settings_files.h"
@@ -91,10 +92,11 @@ qm03::Catalogue startingCatalogue(qm03::ResourcesFolder& resources, QString& pro
 MainWindow::MainWindow(Environment environment, QWidget* parent)
     : QMainWindow(parent),
       env_(std::move(environment)),
+      publishingPlugin_(env_.pluginsFolder, QStringLiteral("qm03-publishing"), tr("Publishing")),
+      trendsPlugin_(env_.pluginsFolder, QStringLiteral("qm03-trends"), tr("Trends")),
       converters_(env_.services(), qm03engine::factoryModeAtStart(env_.resources),
                   startingCatalogue(env_.resources, catalogueProblem_)) {
     menus_ = new MainMenuBar(*this);
-    publishing_ = new PublishingControl(converters_.unit(0).session(), this);
     faultAlerts_ = new FaultAlerts(converters_.unit(0).session(), QDBusConnection::sessionBus(), this);
 
     setWindowTitle(programTitle());
@@ -116,7 +118,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::openPublishingDialog() {
     if (!publishingDialog_) {
-        publishingDialog_ = new PublishingDialog(*publishing_, this);
+        publishingDialog_ = new PublishingDialog(publishing(), this);
         publishingDialog_->setAttribute(Qt::WA_DeleteOnClose);
     }
     publishingDialog_->open();
@@ -138,14 +140,38 @@ void MainWindow::openPortChooser() {
 
 PortChooser* MainWindow::portChooser() const { return portChooser_; }
 
-void MainWindow::startSavedPublishing() { publishing_->startSaved(); }
+void MainWindow::startSavedPublishing() {
+    const PublishingSettings saved = PublishingSettings::load(QSettings());
+    faultAlerts_->setEnabled(saved.alertsOn);
+    if (saved.publishes()) publishing().startSaved();
+}
 
-TrendsWindow& MainWindow::trends() {
-    // Without a parent: it is not one of the main window's controls.
-    if (!trends_) {
-        trends_ = std::make_unique<TrendsWindow>(session(), shownConverter().trendRecorder(), env_);
+Publishing& MainWindow::publishing() {
+    if (publishing_) return *publishing_;
+    // Publishing stays with the first converter still there.
+    qm03engine::Session& first = converters_.unit(0).session();
+    if (auto* maker = publishingPlugin_.instance<PublishingMaker>()) {
+        publishing_ = maker->makePublishing(first, this);
+    } else {
+        publishing_ = new PublishingUnavailable(publishingPlugin_.problem(), this);
     }
-    return *trends_;
+    menus_->publishingStatusAction->setText(publishing_->statusLine());
+    connect(publishing_, &Publishing::statusChanged, menus_->publishingStatusAction, &QAction::setText);
+    connect(publishing_, &Publishing::settingsApplied, faultAlerts_,
+            [this](const PublishingSettings& settings) { faultAlerts_->setEnabled(settings.alertsOn); });
+    return *publishing_;
+}
+
+TrendsWindow* MainWindow::trends() {
+    if (trends_) return trends_.get();
+    auto* maker = trendsPlugin_.instance<TrendsWindowMaker>();
+    if (!maker) {
+        env_.messages.showMessage(trendsPlugin_.problem());
+        return nullptr;
+    }
+    // Without a parent: it is not one of the main window's controls.
+    trends_.reset(maker->makeTrendsWindow(session(), shownConverter().trendRecorder(), env_));
+    return trends_.get();
 }
 
 // In creation order: a control created later lies on top of one it overlaps.
@@ -238,17 +264,18 @@ void MainWindow::wireUp() {
     connect(menus_->saveSettingsAction, &QAction::triggered, settingsFiles_, &SettingsFiles::saveSettings);
     connect(menus_->loadSettingsAction, &QAction::triggered, settingsFiles_, &SettingsFiles::loadSettings);
     connect(menus_->compareSettingsAction, &QAction::triggered, settingsFiles_, &SettingsFiles::compareWithFile);
-    connect(menus_->trendsAction, &QAction::triggered, this, [this] { trends().showAndRaise(); });
-    connect(menus_->openLogAction, &QAction::triggered, this, [this] { trends().chooseLog(); });
+    connect(menus_->trendsAction, &QAction::triggered, this, [this] {
+        if (TrendsWindow* window = trends()) window->showAndRaise();
+    });
+    connect(menus_->openLogAction, &QAction::triggered, this, [this] {
+        if (TrendsWindow* window = trends()) window->chooseLog();
+    });
     connect(menus_->publishingAction, &QAction::triggered, this, &MainWindow::openPublishingDialog);
     connect(menus_->connectAnotherAction, &QAction::triggered, this, &MainWindow::openPortChooser);
     connect(menus_->converterListAction, &QAction::toggled, this, [this](bool wanted) {
         listWanted_ = wanted;
         showConverterList();
     });
-    connect(publishing_, &PublishingControl::statusChanged, menus_->publishingStatusAction, &QAction::setText);
-    connect(publishing_, &PublishingControl::settingsApplied, faultAlerts_,
-            [this](const PublishingSettings& settings) { faultAlerts_->setEnabled(settings.alertsOn); });
     connect(firmwarePage_, &FirmwarePage::programPressed, this, &MainWindow::programPressed);
 
     connect(portPopup_, &QComboBox::currentIndexChanged, this, [this](int row) {
@@ -269,6 +296,7 @@ void MainWindow::wireConverter(ConverterUnit& unit) {
 
 void MainWindow::converterLeaving(ConverterUnit* unit) {
     // Publishing stays with the first converter still there.
+    if (!publishing_) return;
     for (std::size_t i = 0; i < converters_.size(); ++i) {
         if (&converters_.unit(i) == unit) continue;
         publishing_->follow(converters_.unit(i).session());

@@ -11,6 +11,7 @@
 
 #include "app/environment.h"
 #include "engine/converter_set.h"
+#include "engine/plugins.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,7 +38,7 @@ class FirmwarePage;
 class MainMenuBar;
 class PortChooser;
 class ProgressWheel;
-class PublishingControl;
+class Publishing;
 class PublishingDialog;
 class RawDataPage;
 class SettingsFiles;
@@ -72,9 +73,12 @@ public:
     SettingsFiles& settingsFiles() { return *settingsFiles_; }
     FirmwarePage& firmwarePage() { return *firmwarePage_; }
     RawDataPage& rawDataPage() { return *rawDataPage_; }
-    // A window of its own, shown from the View menu; made the first time it is needed.
-    TrendsWindow& trends();
-    PublishingControl& publishing() { return *publishing_; }
+    // A window of its own, shown from the View menu; made the first time it is needed,
+    // from its plugin. Null, once the user has been told why, when that cannot be loaded.
+    TrendsWindow* trends();
+    // Made the first time it is needed, from its plugin; when that cannot be loaded,
+    // one that only keeps the settings and says why nothing is published.
+    Publishing& publishing();
     FaultAlerts& faultAlerts() { return *faultAlerts_; }
     // Opened from the File menu, without waiting on it; null while not open.
     PublishingDialog* publishingDialog() const;
@@ -87,7 +91,8 @@ public:
     // The bench's jobs, made with the list; null before.
     BenchControl* benchControl() const { return benchControl_; }
     // Publishing and the fault alerts as saved; not done by the constructor, so a
-    // window made in a test leaves the user's settings alone.
+    // window made in a test leaves the user's settings alone. Publishing's plugin is
+    // loaded only when the settings publish.
     void startSavedPublishing();
 
 protected:
@@ -127,6 +132,8 @@ private:
 
     Environment env_;
     QString catalogueProblem_;  // a catalogue file that could not be read
+    qm03engine::Plugin publishingPlugin_;
+    qm03engine::Plugin trendsPlugin_;
     ConverterSet converters_;
     // The context of every connection to the converter shown: replaced to let go of it.
     std::unique_ptr<QObject> shownWiring_;
@@ -154,7 +161,7 @@ private:
     ConverterList* converterList_ = nullptr;
     bool listWanted_ = true;  // View › Converter List
     std::unique_ptr<TrendsWindow> trends_;
-    PublishingControl* publishing_ = nullptr;
+    Publishing* publishing_ = nullptr;
     FaultAlerts* faultAlerts_ = nullptr;
     QPointer<PublishingDialog> publishingDialog_;
     QPointer<PortChooser> portChooser_;

@@ -21,7 +21,7 @@ Control* named(Control* control, const char* name) {
 
 }  // namespace
 
-PublishingDialog::PublishingDialog(PublishingControl& control, QWidget* parent)
+PublishingDialog::PublishingDialog(Publishing& control, QWidget* parent)
     : QDialog(parent), control_(control) {
     setWindowTitle(tr("Publishing"));
     // Wide enough for a host name and for the keyring note on two lines.
@@ -88,8 +88,8 @@ PublishingDialog::PublishingDialog(PublishingControl& control, QWidget* parent)
     check();
 
     status_->setText(control_.statusLine());
-    connect(&control_, &PublishingControl::statusChanged, status_, &QLabel::setText);
-    connect(&control_, &PublishingControl::keyringChanged, this, &PublishingDialog::showKeyring);
+    connect(&control_, &Publishing::statusChanged, status_, &QLabel::setText);
+    connect(&control_, &Publishing::keyringChanged, this, &PublishingDialog::showKeyring);
     showKeyring();
     control_.probeKeyring();
 }
@@ -149,7 +149,7 @@ void PublishingDialog::check() {
 }
 
 void PublishingDialog::showKeyring() {
-    const bool missing = control_.keyring() == PublishingControl::Keyring::Missing;
+    const bool missing = control_.keyring() == Publishing::Keyring::Missing;
     keyringNote_->setText(missing ? tr("No keyring is running, so the password is not saved; it is asked for each time.")
                                   : QString());
     keyringNote_->setVisible(missing);

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "app/publishing_control.h"
+#include "app/publishing.h"
 
 class QCheckBox;
 class QDialogButtonBox;
@@ -16,7 +16,7 @@ namespace qm03app {
 class PublishingDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit PublishingDialog(PublishingControl& control, QWidget* parent = nullptr);
+    explicit PublishingDialog(Publishing& control, QWidget* parent = nullptr);
 
     // The fields as filled in now.
     PublishingSettings filledIn() const;
@@ -28,7 +28,7 @@ private:
     void check();
     void showKeyring();
 
-    PublishingControl& control_;
+    Publishing& control_;
     QCheckBox* mqttOn_ = nullptr;
     QLineEdit* mqttAddress_ = nullptr;
     QLineEdit* mqttUser_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <optional>
 #include <variant>
 
 #include "payloads/endpoints.h"
@@ -84,27 +85,6 @@ QString PublishingSettings::problem() const {
 
 QString PublishingSettings::passwordKey() const {
     return QStringLiteral("mqtt:%1@%2").arg(mqttUser, mqttAddress.trimmed());
-}
-
-qm03publisher::PublisherOptions PublishingSettings::options(const std::optional<QString>& password) const {
-    qm03publisher::PublisherOptions options;
-    if (mqttOn) {
-        const auto endpoint =
-            std::get<qm03::Endpoint>(qm03::parseMqttEndpoint(mqttAddress.trimmed().toStdString(), mqttTls));
-        qm03publisher::MqttOptions mqtt;
-        mqtt.host = endpoint.host;
-        mqtt.port = endpoint.port;
-        if (!mqttUser.isEmpty()) mqtt.user = mqttUser.toStdString();
-        if (password && !password->isEmpty()) mqtt.password = password->toStdString();
-        mqtt.tls = mqttTls;
-        if (mqttTls && !mqttCaFile.isEmpty()) mqtt.caFile = mqttCaFile.toStdString();
-        options.mqtt = mqtt;
-        options.mqttBase = mqttBase.toStdString();
-        options.discoveryPrefix = discoveryPrefix.toStdString();
-    }
-    if (signalKOn) options.signalK = std::get<qm03::Endpoint>(qm03::parseSignalKEndpoint(signalKAddress.trimmed().toStdString()));
-    options.signalKOptions.batteries = signalKBatteries;
-    return options;
 }
 
 }  // namespace qm03app

@@ -4,10 +4,6 @@
 
 #include <QString>
 
-#include <optional>
-
-#include "network_link/publisher.h"
-
 class QSettings;
 
 namespace qm03app {
@@ -34,8 +30,6 @@ struct PublishingSettings {
     bool publishes() const { return mqttOn || signalKOn; }
     // The key the password is kept under in the keyring: one per user and broker.
     QString passwordKey() const;
-    // Only for settings without a problem.
-    qm03publisher::PublisherOptions options(const std::optional<QString>& password) const;
 
     friend bool operator==(const PublishingSettings&, const PublishingSettings&) = default;
 };

@@ -35,7 +35,9 @@ QObject* Plugin::load() {
     tried_ = true;
     const QString file = QDir::toNativeSeparators(filePath());
     if (!QFileInfo(filePath()).isFile()) {
-        problem_ = text("%1 is unavailable: its plugin %2 is missing. Reinstall qm03-diagnostic to get it back.")
+        problem_ = text(QT_TRANSLATE_NOOP("qm03engine::Plugin",
+                                          "%1 is unavailable: its plugin %2 is missing. "
+                                          "Reinstall qm03-diagnostic to get it back."))
                        .arg(feature_, file);
         return nullptr;
     }
@@ -43,14 +45,18 @@ QObject* Plugin::load() {
     QPluginLoader loader(filePath());
     root_ = loader.instance();
     if (!root_) {
-        problem_ = text("%1 is unavailable: its plugin %2 could not be loaded (%3). Reinstall qm03-diagnostic to repair it.")
+        problem_ = text(QT_TRANSLATE_NOOP("qm03engine::Plugin",
+                                          "%1 is unavailable: its plugin %2 could not be loaded (%3). "
+                                          "Reinstall qm03-diagnostic to repair it."))
                        .arg(feature_, file, loader.errorString());
     }
     return root_;
 }
 
 void Plugin::setWrongKind() {
-    problem_ = text("%1 is unavailable: %2 is not this version's plugin for it. Reinstall qm03-diagnostic to repair it.")
+    problem_ = text(QT_TRANSLATE_NOOP("qm03engine::Plugin",
+                                      "%1 is unavailable: %2 is not this version's plugin for it. "
+                                      "Reinstall qm03-diagnostic to repair it."))
                    .arg(feature_, QDir::toNativeSeparators(filePath()));
 }
 

@@ -121,7 +121,8 @@ private:
 struct FlashingWindow {
     FlashingWindow()
         : resources([] { return std::string("/nonexistent-resources"); }),
-          window(Environment{clock, ports, messages, urls, resources, calendar, {line.path()}}) {}
+          window(Environment{clock, ports, messages, urls, resources, calendar, {line.path()},
+                             QStringLiteral("/nonexistent-plugins")}) {}
 
     void connect() {
         window.session().refreshPortList();

@@ -16,12 +16,14 @@
 
 namespace qm03app::test {
 
-// The fakes the session and the window are given.
+// The fakes the session and the window are given. No plugins unless a test names their
+// folder: a window test that loads them must be a plugin host (cmake/plugins.cmake).
 struct Fakes {
-    explicit Fakes(std::string resourcesPath = "/nonexistent-resources")
-        : resources([resourcesPath] { return resourcesPath; }) {}
+    explicit Fakes(std::string resourcesPath = "/nonexistent-resources",
+                   QString plugins = QStringLiteral("/nonexistent-plugins"))
+        : resources([resourcesPath] { return resourcesPath; }), pluginsFolder(std::move(plugins)) {}
     Environment environment(QStringList extraDevices = {}) {
-        return Environment{clock, ports, messages, urls, resources, calendar, std::move(extraDevices)};
+        return Environment{clock, ports, messages, urls, resources, calendar, std::move(extraDevices), pluginsFolder};
     }
 
     qm03::ManualClock clock{5'000'000'000};
@@ -30,6 +32,7 @@ struct Fakes {
     FakeUrls urls;
     FakeCalendar calendar;
     qm03::ResourcesFolder resources;
+    QString pluginsFolder;
 };
 
 // A session alone, no window; what it reports goes to the fake message boxes, as the
@@ -44,8 +47,9 @@ struct SessionHarness : Fakes {
 
 // The whole window.
 struct WindowHarness : Fakes {
-    explicit WindowHarness(QStringList extraDevices = {}, std::string resourcesPath = "/nonexistent-resources")
-        : Fakes(std::move(resourcesPath)), window(environment(std::move(extraDevices))) {}
+    explicit WindowHarness(QStringList extraDevices = {}, std::string resourcesPath = "/nonexistent-resources",
+                           QString plugins = QStringLiteral("/nonexistent-plugins"))
+        : Fakes(std::move(resourcesPath), std::move(plugins)), window(environment(std::move(extraDevices))) {}
     MainWindow window;
 };
 

@@ -1,5 +1,6 @@
 // The Publishing dialog, its settings and password, and the desktop's fault alerts,
 // on a private session bus that has no keyring and a notification server of the test's.
+// The File menu that reaches them loads the plugin (plugins_test.cpp).
 #include <QDBusConnection>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -10,8 +11,7 @@
 #include <QTemporaryDir>
 
 #include "app/fault_alerts.h"
-#include "app/menu_bar.h"
-#include "app/publishing_control.h"
+#include "app/plugins/publishing_control.h"
 #include "app/publishing_dialog.h"
 #include "harness.h"
 #include "private_session_bus.h"
@@ -92,7 +92,6 @@ private slots:
     void settingsComeBackAsSavedWithoutThePassword();
     void withoutAKeyringThePasswordIsAskedForEachRun();
     void theDialogRefusesWhatCannotBeUsedAndAppliesTheRest();
-    void theFileMenuOpensTheDialogAndShowsTheState();
     void eachOnsetAndSilenceIsNotifiedOnce();
     void noAlertsWhileTurnedOffOrWithoutABus();
     void everyConverterIsWatchedAndNamed();
@@ -169,12 +168,12 @@ void PublishingTest::tlsWithoutAPortMeansMqttsOwnAndThePrefixIsPassedOn() {
     PublishingSettings settings = mqttAt(QStringLiteral("broker.local"));
     settings.mqttTls = true;
     settings.discoveryPrefix = QStringLiteral("ha/boat");
-    const qm03publisher::PublisherOptions options = settings.options(std::nullopt);
+    const qm03publisher::PublisherOptions options = publisherOptions(settings, std::nullopt);
     QCOMPARE(options.mqtt->port, quint16(8883));
     QVERIFY(options.mqtt->tls);
     QCOMPARE(options.discoveryPrefix, std::string("ha/boat"));
     settings.mqttTls = false;
-    QCOMPARE(settings.options(std::nullopt).mqtt->port, quint16(1883));
+    QCOMPARE(publisherOptions(settings, std::nullopt).mqtt->port, quint16(1883));
 }
 
 void PublishingTest::settingsComeBackAsSavedWithoutThePassword() {
@@ -256,24 +255,6 @@ void PublishingTest::theDialogRefusesWhatCannotBeUsedAndAppliesTheRest() {
     QCOMPARE(control.settings(), expected);
     QCOMPARE(PublishingSettings::load(QSettings()), expected);
     QCOMPARE(field<QLabel>(dialog, "publishingStatus")->text(), QStringLiteral("sending Signal K to 10.0.0.5:55555"));
-}
-
-void PublishingTest::theFileMenuOpensTheDialogAndShowsTheState() {
-    WindowHarness h;
-    MainWindow& w = h.window;
-    w.startSavedPublishing();
-    QCOMPARE(w.menus().publishingStatusAction->text(), QStringLiteral("not publishing"));
-    w.menus().publishingAction->trigger();
-    QTRY_VERIFY(w.publishingDialog() && w.publishingDialog()->isVisible());
-    PublishingDialog& dialog = *w.publishingDialog();
-    QVERIFY(dialog.isModal());
-    field<QCheckBox>(dialog, "signalKOn")->setChecked(true);
-    field<QLineEdit>(dialog, "signalKAddress")->setText(QStringLiteral("127.0.0.1:55555"));
-    field<QCheckBox>(dialog, "faultAlertsOn")->setChecked(true);
-    dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-    QCOMPARE(w.menus().publishingStatusAction->text(), QStringLiteral("sending Signal K to 127.0.0.1:55555"));
-    QVERIFY(w.faultAlerts().isEnabled());
-    QTRY_VERIFY(!w.publishingDialog());
 }
 
 void PublishingTest::eachOnsetAndSilenceIsNotifiedOnce() {

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include "app/language.h"
+#include "app/menu_bar.h"
 #include "app/status_page.h"
 #include "harness.h"
 
@@ -130,6 +131,12 @@ void TranslationTest::frenchSystemGivesAFrenchWindow() {
         if (!settings->isColumnHidden(c)) headings << settings->horizontalHeaderItem(c)->text();
     }
     QCOMPARE(headings, QStringList({"Description", "Valeur", "Valeur réelle"}));
+
+    // A feature whose plugin is missing says so, naming it.
+    w.menus().trendsAction->trigger();
+    QCOMPARE(h.messages.texts, QStringList({"La fenêtre Tendances n'est pas disponible : son module "
+                                            "/nonexistent-plugins/qm03-trends.so est absent. Réinstallez "
+                                            "qm03-diagnostic pour le retrouver."}));
 
     const FakeMessages notice = failedOpenNotice();
     QCOMPARE(notice.texts, QStringList({"La connexion série n'a pas pu être ouverte."}));

@@ -1,6 +1,6 @@
 // The Trends window on the offscreen platform: the live series built from a record
 // that changes, a CSV status log opened whole, the messages for files that are no
-// log, the PNG export, and the menus that reach it.
+// log and the PNG export. The menus that reach it load its plugin (plugins_test.cpp).
 #include <QChartView>
 #include <QComboBox>
 #include <QImage>
@@ -8,18 +8,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/menu_bar.h"
-#include "app/trends_window.h"
-#include "display/raw_table.h"
+#include "app/plugins/trend_charts.h"
 #include "harness.h"
 #include "window_driver.h"
 #include "link/requests.h"
-#include "log/csv_lines.h"
 #include "trend_fixtures.h"
 
 using namespace qm03app;
 using namespace qm03app::test;
 using qm03::Trend;
+using qm03::test::statusLogHeader;
+using qm03::test::statusLogLine;
 using qm03::test::steadyRecord;
 using Lines = QList<QList<QPointF>>;
 
@@ -34,16 +33,6 @@ double liveX(double seconds) {
     return static_cast<double>(startOfTest.toMSecsSinceEpoch()) + (seconds - clockStartSeconds) * 1000.0;
 }
 
-// A log line as the Record box writes it for `record`.
-std::string logLine(const char* time, const qm03::ConverterRecord& record) {
-    return qm03::csvDataLine(time, qm03::rawTableCells(record).converted) + "\n";
-}
-
-std::string logHeader() {
-    const auto names = qm03::rawRowNames();
-    return qm03::csvHeaderLine(std::vector<std::string>(names.begin(), names.end()), false) + "\n";
-}
-
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
     const QString path = dir.filePath(name);
     QFile file(path);
@@ -55,9 +44,10 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 QByteArray nightLog() {
     qm03::ConverterRecord silent = steadyRecord();
     qm03::stopDataConverter(silent);
-    return QByteArray::fromStdString(logHeader() + logLine("23:59:57", steadyRecord()) + logLine("23:59:58", silent) +
-                                     "23:59:58;damaged\n" + logLine("23:59:59", steadyRecord()) +
-                                     logLine("00:00:00", steadyRecord()) + logLine("00:00:01", steadyRecord()));
+    return QByteArray::fromStdString(statusLogHeader() + statusLogLine("23:59:57", steadyRecord()) +
+                                     statusLogLine("23:59:58", silent) + "23:59:58;damaged\n" +
+                                     statusLogLine("23:59:59", steadyRecord()) + statusLogLine("00:00:00", steadyRecord()) +
+                                     statusLogLine("00:00:01", steadyRecord()));
 }
 
 const QString steadyValues = QStringLiteral(
@@ -80,7 +70,7 @@ struct TrendsHarness : SessionHarness {
     }
     FakeFileDialogs dialogs;
     qm03engine::TrendRecorder recorder;
-    TrendsWindow trends;
+    TrendCharts trends;
 };
 
 }  // namespace
@@ -92,7 +82,6 @@ private slots:
     void aLogShowsWholeWithItsGapsAndCursor();
     void aFileThatIsNoLogGetsOneMessage();
     void exportSavesTheChartsAsPng();
-    void menusReachTheTrendsWindow();
 };
 
 void TrendsTest::seriesFollowARecordThatChanges() {
@@ -259,38 +248,6 @@ void TrendsTest::exportSavesTheChartsAsPng() {
     h.dialogs.answer.clear();
     h.trends.chooseExport();
     QCOMPARE(h.dialogs.asked.last(), dir.filePath(QStringLiteral("2024_03_07_LogNorvane_COM0.png")));
-}
-
-void TrendsTest::menusReachTheTrendsWindow() {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    WindowHarness h;
-    h.calendar.documents = dir.path();
-    FakeFileDialogs dialogs;
-    TrendsWindow& trends = h.window.trends();
-    trends.useFileDialogs(dialogs);
-    MainMenuBar& menus = h.window.menus();
-    const std::tuple<QAction*, const char*, QKeySequence> items[] = {
-        {menus.openLogAction, "Open &Log…", QKeySequence::Open},
-        {menus.trendsAction, "&Trends…", QKeySequence(Qt::CTRL | Qt::Key_T)},
-    };
-    for (const auto& [action, text, keys] : items) {
-        QCOMPARE(action->text(), QString::fromUtf8(text));
-        QCOMPARE(action->shortcut(), keys);
-    }
-    // A window of its own, not one of the main window's controls.
-    QCOMPARE(h.window.findChild<TrendsWindow*>(), nullptr);
-    QVERIFY(trends.isWindow());
-
-    QVERIFY(!trends.isVisible());
-    menus.trendsAction->trigger();
-    QVERIFY(trends.isVisible());
-    QCOMPARE(trends.source(), TrendsWindow::Source::Live);
-
-    dialogs.answer = writeFile(dir, QStringLiteral("2024_03_07_LogNorvane_COM0.csv"), nightLog());
-    menus.openLogAction->trigger();
-    QCOMPARE(dialogs.asked, QStringList{dir.path()});
-    QCOMPARE(trends.source(), TrendsWindow::Source::Log);
 }
 
 QTEST_MAIN(TrendsTest)

@@ -23,7 +23,8 @@ namespace {
 struct WindowOnSimulators {
     explicit WindowOnSimulators(const QStringList& ports)
         : resources([] { return std::string("/nonexistent-resources"); }),
-          window(Environment{clock, devices, messages, browser, resources, calendar, ports}),
+          window(Environment{clock, devices, messages, browser, resources, calendar, ports,
+                             QStringLiteral(QM03_PLUGINS_DIR)}),
           ports_(ports) {}
 
     bool connectAll() {

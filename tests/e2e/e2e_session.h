@@ -59,11 +59,13 @@ private:
     QString port_;
 };
 
-// A window whose only port is the simulator's, given as on the command line.
+// A window whose only port is the simulator's, given as on the command line, with the
+// plugins of the build tree.
 struct WindowOnSimulator {
     explicit WindowOnSimulator(const QString& port, std::string resourcesPath = "/nonexistent-resources")
         : resources([resourcesPath] { return resourcesPath; }),
-          window(Environment{clock, ports, messages, browser, resources, calendar, {port}}) {}
+          window(Environment{clock, ports, messages, browser, resources, calendar, {port},
+                             QStringLiteral(QM03_PLUGINS_DIR)}) {}
 
     bool connect() {
         window.session().refreshPortList();

@@ -26,7 +26,9 @@ void TrendsE2eTest::seriesGrowThenBreakWhileTheSimulatorIsSilent() {
     Simulator sim({"--steady"});
     QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
     WindowOnSimulator e2e(sim.port());
-    TrendsWindow& trends = e2e.window.trends();
+    // The window's own, from the plugin built beside the program.
+    QVERIFY2(e2e.window.trends(), qPrintable(e2e.messages.texts.join(QLatin1Char('\n'))));
+    TrendsWindow& trends = *e2e.window.trends();
     trends.showAndRaise();
     trends.setSpan(TrendsWindow::Span::OneMinute);
     QCOMPARE(trends.summaryText(), QStringLiteral("Live, not connected"));

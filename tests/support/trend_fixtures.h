@@ -4,8 +4,12 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
+#include <vector>
 
+#include "display/raw_table.h"
 #include "link/record.h"
+#include "log/csv_lines.h"
 #include "trends/trend_plot.h"
 
 namespace qm03 {
@@ -31,6 +35,15 @@ inline ConverterRecord steadyRecord() {
     r.SYS_TBoitierUS = 253;
     r.SOU_FHydroUS = 101;
     return r;
+}
+
+// A status log's header, and a line of it for `record`, as the Record box writes them.
+inline std::string statusLogHeader() {
+    const auto names = rawRowNames();
+    return csvHeaderLine(std::vector<std::string>(names.begin(), names.end()), false) + "\n";
+}
+inline std::string statusLogLine(const char* time, const ConverterRecord& record) {
+    return csvDataLine(time, rawTableCells(record).converted) + "\n";
 }
 
 inline bool sameValue(double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::abs(a - b) < 1e-9; }

@@ -1,9 +1,13 @@
-#include "app/publishing_control.h"
+#include "app/plugins/publishing_control.h"
 
 #include <QCoreApplication>
 #include <QSettings>
 
 #include <qt6keychain/keychain.h>
+
+#include <variant>
+
+#include "payloads/endpoints.h"
 
 namespace qm03app {
 
@@ -13,8 +17,33 @@ QString keyringService() { return QCoreApplication::applicationName(); }
 
 }  // namespace
 
+qm03publisher::PublisherOptions publisherOptions(const PublishingSettings& settings,
+                                                 const std::optional<QString>& password) {
+    qm03publisher::PublisherOptions options;
+    if (settings.mqttOn) {
+        const auto endpoint = std::get<qm03::Endpoint>(
+            qm03::parseMqttEndpoint(settings.mqttAddress.trimmed().toStdString(), settings.mqttTls));
+        qm03publisher::MqttOptions mqtt;
+        mqtt.host = endpoint.host;
+        mqtt.port = endpoint.port;
+        if (!settings.mqttUser.isEmpty()) mqtt.user = settings.mqttUser.toStdString();
+        if (password && !password->isEmpty()) mqtt.password = password->toStdString();
+        mqtt.tls = settings.mqttTls;
+        if (settings.mqttTls && !settings.mqttCaFile.isEmpty()) mqtt.caFile = settings.mqttCaFile.toStdString();
+        options.mqtt = mqtt;
+        options.mqttBase = settings.mqttBase.toStdString();
+        options.discoveryPrefix = settings.discoveryPrefix.toStdString();
+    }
+    if (settings.signalKOn) {
+        options.signalK =
+            std::get<qm03::Endpoint>(qm03::parseSignalKEndpoint(settings.signalKAddress.trimmed().toStdString()));
+    }
+    options.signalKOptions.batteries = settings.signalKBatteries;
+    return options;
+}
+
 PublishingControl::PublishingControl(qm03engine::Session& session, QObject* parent)
-    : QObject(parent), session_(&session), status_(tr("not publishing")) {}
+    : Publishing(parent), session_(&session), status_(tr("not publishing")) {}
 
 // Only at the program's end: publishers still saying goodbye are waited for here,
 // with the window already gone.
@@ -84,7 +113,7 @@ void PublishingControl::restart() {
         }
         return;
     }
-    publisher_ = std::make_unique<qm03publisher::Publisher>(*session_, settings_.options(password_));
+    publisher_ = std::make_unique<qm03publisher::Publisher>(*session_, publisherOptions(settings_, password_));
     connect(publisher_.get(), &qm03publisher::Publisher::said, this, &PublishingControl::setStatus);
     connect(publisher_.get(), &qm03publisher::Publisher::signalKSaid, this, &PublishingControl::setStatus);
     publisher_->start();

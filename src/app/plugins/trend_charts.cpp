@@ -1,4 +1,4 @@
-#include "app/trends_window.h"
+#include "app/plugins/trend_charts.h"
 
 #include <QChart>
 #include <QChartView>
@@ -40,10 +40,10 @@ struct SpanChoice {
 };
 
 constexpr SpanChoice spanChoices[] = {
-    {TrendsWindow::Span::OneMinute, QT_TRANSLATE_NOOP("qm03app::TrendsWindow", "Last 1 minute"), 60.0},
-    {TrendsWindow::Span::TenMinutes, QT_TRANSLATE_NOOP("qm03app::TrendsWindow", "Last 10 minutes"), 600.0},
-    {TrendsWindow::Span::OneHour, QT_TRANSLATE_NOOP("qm03app::TrendsWindow", "Last 60 minutes"), 3600.0},
-    {TrendsWindow::Span::OneDay, QT_TRANSLATE_NOOP("qm03app::TrendsWindow", "Last 24 hours"), 86400.0},
+    {TrendsWindow::Span::OneMinute, QT_TRANSLATE_NOOP("qm03app::TrendCharts", "Last 1 minute"), 60.0},
+    {TrendsWindow::Span::TenMinutes, QT_TRANSLATE_NOOP("qm03app::TrendCharts", "Last 10 minutes"), 600.0},
+    {TrendsWindow::Span::OneHour, QT_TRANSLATE_NOOP("qm03app::TrendCharts", "Last 60 minutes"), 3600.0},
+    {TrendsWindow::Span::OneDay, QT_TRANSLATE_NOOP("qm03app::TrendCharts", "Last 24 hours"), 86400.0},
 };
 
 double spanSeconds(TrendsWindow::Span span) {
@@ -103,9 +103,9 @@ constexpr int minimumColumns = 100;
 
 }  // namespace
 
-TrendsWindow::TrendsWindow(qm03engine::Session& session, const qm03engine::TrendRecorder& recorder,
+TrendCharts::TrendCharts(qm03engine::Session& session, const qm03engine::TrendRecorder& recorder,
                            const Environment& environment, QWidget* parent)
-    : QWidget(parent, Qt::Window), env_(environment) {
+    : TrendsWindow(parent), env_(environment) {
     setObjectName(QStringLiteral("trendsWindow"));
     setWindowTitle(tr("QM-03 Trends"));
     setMinimumSize(640, 480);
@@ -115,22 +115,22 @@ TrendsWindow::TrendsWindow(qm03engine::Session& session, const qm03engine::Trend
     follow(session, recorder);
 }
 
-void TrendsWindow::follow(qm03engine::Session& session, const qm03engine::TrendRecorder& recorder) {
+void TrendCharts::follow(qm03engine::Session& session, const qm03engine::TrendRecorder& recorder) {
     if (&session == session_ && &recorder == recorder_) return;
     disconnect(pointAddedConnection_);
     disconnect(stateConnection_);
     session_ = &session;
     recorder_ = &recorder;
-    pointAddedConnection_ = connect(recorder_, &qm03engine::TrendRecorder::pointAdded, this, &TrendsWindow::pointAdded);
+    pointAddedConnection_ = connect(recorder_, &qm03engine::TrendRecorder::pointAdded, this, &TrendCharts::pointAdded);
     stateConnection_ = connect(session_, &qm03engine::Session::stateChanged, this, [this] {
         if (source_ == Source::Live && isVisible()) redraw();
     });
     redraw();
 }
 
-TrendsWindow::~TrendsWindow() = default;
+TrendCharts::~TrendCharts() = default;
 
-void TrendsWindow::buildControls() {
+void TrendCharts::buildControls() {
     auto* column = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
     column->addLayout(bar);
@@ -139,7 +139,7 @@ void TrendsWindow::buildControls() {
     live_->setObjectName(QStringLiteral("liveButton"));
     live_->setEnabled(false);
     live_->setToolTip(tr("Back to the live charts of the connected converter"));
-    connect(live_, &QPushButton::clicked, this, &TrendsWindow::showLive);
+    connect(live_, &QPushButton::clicked, this, &TrendCharts::showLive);
     bar->addWidget(live_);
 
     spanChoice_ = new QComboBox(this);
@@ -152,12 +152,12 @@ void TrendsWindow::buildControls() {
 
     openLog_ = new QPushButton(tr("Open Log…"), this);
     openLog_->setObjectName(QStringLiteral("openLogButton"));
-    connect(openLog_, &QPushButton::clicked, this, &TrendsWindow::chooseLog);
+    connect(openLog_, &QPushButton::clicked, this, &TrendCharts::chooseLog);
     bar->addWidget(openLog_);
 
     export_ = new QPushButton(tr("Export PNG…"), this);
     export_->setObjectName(QStringLiteral("exportButton"));
-    connect(export_, &QPushButton::clicked, this, &TrendsWindow::chooseExport);
+    connect(export_, &QPushButton::clicked, this, &TrendCharts::chooseExport);
     bar->addWidget(export_);
 
     summary_ = new QLabel(this);
@@ -181,7 +181,7 @@ void TrendsWindow::buildControls() {
     column->addWidget(cursorLabel_);
 }
 
-void TrendsWindow::buildChart(TrendChart which) {
+void TrendCharts::buildChart(TrendChart which) {
     ChartParts& p = parts_[static_cast<std::size_t>(which)];
     p.chart = new QChart;
     p.chart->setMargins(QMargins(4, 2, 4, 2));
@@ -215,7 +215,7 @@ void TrendsWindow::buildChart(TrendChart which) {
     p.cursor->hide();
 }
 
-QLineSeries* TrendsWindow::seriesFor(Trend trend, std::size_t index) {
+QLineSeries* TrendCharts::seriesFor(Trend trend, std::size_t index) {
     auto& pool = series_[static_cast<std::size_t>(trend)];
     while (pool.size() <= index) {
         const qm03::TrendInfo& info = qm03::trendInfo(trend);
@@ -237,13 +237,13 @@ QLineSeries* TrendsWindow::seriesFor(Trend trend, std::size_t index) {
     return pool[index];
 }
 
-void TrendsWindow::showAndRaise() {
+void TrendCharts::showAndRaise() {
     show();
     raise();
     activateWindow();
 }
 
-void TrendsWindow::setSpan(Span span) {
+void TrendCharts::setSpan(Span span) {
     span_ = span;
     {
         const QSignalBlocker quiet(spanChoice_);
@@ -252,7 +252,7 @@ void TrendsWindow::setSpan(Span span) {
     redraw();
 }
 
-void TrendsWindow::showLive() {
+void TrendCharts::showLive() {
     source_ = Source::Live;
     log_ = {};
     logName_.clear();
@@ -262,7 +262,7 @@ void TrendsWindow::showLive() {
     redraw();
 }
 
-void TrendsWindow::chooseLog() {
+void TrendCharts::chooseLog() {
     const QString path = dialogs_->openFile(this, tr("Open Log"), env_.calendar.documentsFolder(),
                                             tr("CSV status logs (*.csv);;All files (*)"));
     if (!path.isEmpty()) openLog(path);
@@ -270,9 +270,9 @@ void TrendsWindow::chooseLog() {
 
 // Its boxes are centred on it while it is on screen; a log opened from the main window's
 // menu while it is closed gets the main window's.
-QWidget* TrendsWindow::ownBoxParent() { return isVisible() ? this : nullptr; }
+QWidget* TrendCharts::ownBoxParent() { return isVisible() ? this : nullptr; }
 
-bool TrendsWindow::openLog(const QString& path) {
+bool TrendCharts::openLog(const QString& path) {
     qm03::LogReading reading = qm03::readStatusLogFile(QFile::encodeName(path).toStdString());
     const QString name = QFileInfo(path).fileName();
     switch (reading.status) {
@@ -305,7 +305,7 @@ bool TrendsWindow::openLog(const QString& path) {
     return true;
 }
 
-void TrendsWindow::chooseExport() {
+void TrendCharts::chooseExport() {
     const QString stem = source_ == Source::Log
                              ? QFileInfo(logName_).completeBaseName()
                              : QStringLiteral("Trends_") +
@@ -316,7 +316,7 @@ void TrendsWindow::chooseExport() {
     if (!path.isEmpty()) exportPicture(path);
 }
 
-bool TrendsWindow::exportPicture(const QString& path) {
+bool TrendCharts::exportPicture(const QString& path) {
     QString target = path;
     if (QFileInfo(target).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) != 0) {
         target += QStringLiteral(".png");
@@ -328,18 +328,18 @@ bool TrendsWindow::exportPicture(const QString& path) {
     return false;
 }
 
-void TrendsWindow::pointAdded() {
+void TrendCharts::pointAdded() {
     if (source_ == Source::Live && isVisible()) redraw();
 }
 
-std::span<const qm03::TrendPoint> TrendsWindow::shownPoints() const {
+std::span<const qm03::TrendPoint> TrendCharts::shownPoints() const {
     if (source_ == Source::Log) return log_.points;
     return recorder_->history().points();
 }
 
-qint64 TrendsWindow::offsetMs() const { return source_ == Source::Log ? logOffsetMs_ : recorder_->offsetMs(); }
+qint64 TrendCharts::offsetMs() const { return source_ == Source::Log ? logOffsetMs_ : recorder_->offsetMs(); }
 
-void TrendsWindow::redraw() {
+void TrendCharts::redraw() {
     const auto points = shownPoints();
     if (source_ == Source::Live) {
         to_ = static_cast<double>(env_.clock.microseconds()) / 1e6;
@@ -395,7 +395,7 @@ void TrendsWindow::redraw() {
     placeCursor();
 }
 
-void TrendsWindow::drawSeries(Trend trend, const std::vector<qm03::PlotSegment>& segments, qint64 axisOffsetMs) {
+void TrendCharts::drawSeries(Trend trend, const std::vector<qm03::PlotSegment>& segments, qint64 axisOffsetMs) {
     const auto& pool = series_[static_cast<std::size_t>(trend)];
     const std::size_t used = std::max<std::size_t>(segments.size(), 1);
     for (std::size_t i = 0; i < std::max(used, pool.size()); ++i) {
@@ -415,7 +415,7 @@ void TrendsWindow::drawSeries(Trend trend, const std::vector<qm03::PlotSegment>&
 
 // The charts' value axes differ in width; the plot areas are lined up so that one
 // time lies at one x in all three.
-void TrendsWindow::alignPlotAreas() {
+void TrendCharts::alignPlotAreas() {
     qreal left = 0.0;
     qreal right = std::numeric_limits<qreal>::max();
     for (ChartParts& p : parts_) {
@@ -434,19 +434,19 @@ void TrendsWindow::alignPlotAreas() {
     }
 }
 
-std::pair<qint64, qint64> TrendsWindow::timeRange() const {
+std::pair<qint64, qint64> TrendCharts::timeRange() const {
     const auto ms = [this](double seconds) {
         return offsetMs() + static_cast<qint64>(std::llround(seconds * 1000.0));
     };
     return {ms(from_), ms(to_)};
 }
 
-void TrendsWindow::pointAt(qint64 msecsSinceEpoch) {
+void TrendCharts::pointAt(qint64 msecsSinceEpoch) {
     cursorSeconds_ = static_cast<double>(msecsSinceEpoch - offsetMs()) / 1000.0;
     placeCursor();
 }
 
-void TrendsWindow::placeCursor() {
+void TrendCharts::placeCursor() {
     const bool inRange = cursorSeconds_ && *cursorSeconds_ >= from_ && *cursorSeconds_ <= to_;
     const qint64 ms = inRange ? offsetMs() + static_cast<qint64>(std::llround(*cursorSeconds_ * 1000.0)) : 0;
     for (ChartParts& p : parts_) {
@@ -485,11 +485,11 @@ void TrendsWindow::placeCursor() {
     cursorLabel_->setText(line);
 }
 
-QString TrendsWindow::summaryText() const { return summary_->text(); }
+QString TrendCharts::summaryText() const { return summary_->text(); }
 
-QString TrendsWindow::cursorText() const { return cursorLabel_->text(); }
+QString TrendCharts::cursorText() const { return cursorLabel_->text(); }
 
-QList<QList<QPointF>> TrendsWindow::plotted(Trend trend) const {
+QList<QList<QPointF>> TrendCharts::plotted(Trend trend) const {
     QList<QList<QPointF>> lines;
     for (const QLineSeries* series : series_[static_cast<std::size_t>(trend)]) {
         if (series->count() > 0) lines.append(series->points());
@@ -497,7 +497,7 @@ QList<QList<QPointF>> TrendsWindow::plotted(Trend trend) const {
     return lines;
 }
 
-bool TrendsWindow::eventFilter(QObject* watched, QEvent* event) {
+bool TrendCharts::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
         for (ChartParts& p : parts_) {
             if (watched != p.view->viewport()) continue;
@@ -509,13 +509,13 @@ bool TrendsWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TrendsWindow::resizeEvent(QResizeEvent* event) {
+void TrendCharts::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The views take their new sizes after this; the lines are thinned to the new width then.
-    QTimer::singleShot(0, this, &TrendsWindow::redraw);
+    QTimer::singleShot(0, this, &TrendCharts::redraw);
 }
 
-void TrendsWindow::showEvent(QShowEvent* event) {
+void TrendCharts::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     redraw();
 }
