@@ -4,11 +4,14 @@
 #   qm03-diagnostic.app/Contents/Info.plist        from Info.plist.in
 #   qm03-diagnostic.app/Contents/MacOS/qm03-diagnostic
 #   qm03-diagnostic.app/Contents/MacOS/qm03         once installed (src/cli)
+#   qm03-diagnostic.app/Contents/PlugIns/          the window's plugins, qm03-publishing.so
+#                                                   and qm03-trends.so (src/app/plugins)
 #   qm03-diagnostic.app/Contents/Resources/        resources/ (the product picture, and
 #                                                   avrdude_mac, avrdude_mac_old and their
 #                                                   .conf files when put there), the icon
 #
-# Both programs find Contents/Resources as their resources folder (common/resources.h).
+# Both programs find Contents/Resources as their resources folder, and the window
+# Contents/PlugIns as its plugins folder (common/resources.h).
 # catalogues/ is not copied: its eeprom_usine.txt switches the program to factory mode,
 # so a factory Mac gets it dropped into Contents/Resources by hand.
 
@@ -60,12 +63,24 @@ add_custom_command(TARGET qm03-diagnostic POST_BUILD
           $<TARGET_BUNDLE_CONTENT_DIR:qm03-diagnostic>/Resources
   VERBATIM)
 
+# The plugins, copied into the built .app whenever one changes, as the program looks for
+# them there rather than in the build tree's plugins/.
+add_custom_target(qm03-bundle-plugins ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_BUNDLE_CONTENT_DIR:qm03-diagnostic>/PlugIns
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:qm03-publishing> $<TARGET_FILE:qm03-trends>
+          $<TARGET_BUNDLE_CONTENT_DIR:qm03-diagnostic>/PlugIns
+  VERBATIM)
+add_dependencies(qm03-bundle-plugins qm03-diagnostic ${QM03_WINDOW_PLUGINS})
+
 # Installed, the .app goes to the prefix's top (cmake --install build --prefix /Applications,
 # or a staging folder); qm03 is installed into it by src/cli.
 install(TARGETS qm03-diagnostic BUNDLE DESTINATION . COMPONENT qm03-diagnostic)
+install(TARGETS ${QM03_WINDOW_PLUGINS} LIBRARY DESTINATION qm03-diagnostic.app/Contents/PlugIns
+  COMPONENT qm03-diagnostic)
 
-# macdeployqt puts the Qt frameworks and plugins the two programs use into the installed
-# .app and points them there, so it runs on a Mac without Qt.
+# macdeployqt puts the Qt frameworks and plugins the two programs and the window's plugins
+# use (Qt Charts, Qt Network, QtKeychain, libmosquitto) into the installed .app and points
+# them there, so it runs on a Mac without Qt.
 include(${CMAKE_CURRENT_LIST_DIR}/../qt_tool.cmake)
 qm03_find_qt_tool(QM03_MACDEPLOYQT macdeployqt)
 if(QM03_MACDEPLOYQT)
@@ -75,6 +90,10 @@ if(QM03_MACDEPLOYQT)
     if(EXISTS \"\${app}/Contents/MacOS/qm03\")
       set(extra \"-executable=\${app}/Contents/MacOS/qm03\")
     endif()
+    file(GLOB plugins \"\${app}/Contents/PlugIns/qm03-*.so\")
+    foreach(plugin IN LISTS plugins)
+      list(APPEND extra \"-executable=\${plugin}\")
+    endforeach()
     execute_process(COMMAND \"${QM03_MACDEPLOYQT}\" \"\${app}\" -verbose=1 \${extra} RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
       message(FATAL_ERROR \"macdeployqt failed on \${app}\")

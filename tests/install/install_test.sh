@@ -2,8 +2,8 @@
 # Installs the build tree into a temporary DESTDIR under /usr, as a package would, and
 # checks what the installed programs have: their files where the programs look for them,
 # qm03's bash completion as written, answers on a terminal without a display, options of
-# the publishing service that qm03 accepts, and a valid desktop entry that names an
-# installed program and icon.
+# the publishing service that qm03 accepts, a valid desktop entry that names an
+# installed program and icon, and the window's plugins where it finds and loads them.
 #   install_test.sh BUILD_DIR VERSION SOURCE_RESOURCES_DIR
 set -uo pipefail
 build="$1" version="$2" resources="$3"
@@ -21,6 +21,8 @@ expected="$(
     usr/bin/qm03 \
     usr/bin/qm03-diagnostic \
     usr/bin/qm03-sim \
+    usr/lib/qm03-diagnostic/plugins/qm03-publishing.so \
+    usr/lib/qm03-diagnostic/plugins/qm03-trends.so \
     usr/lib/systemd/system/qm03-publish@.service \
     usr/share/bash-completion/completions/qm03 \
     usr/share/applications/qm03-diagnostic.desktop \
@@ -92,8 +94,31 @@ for size in 48x48/apps/"$icon".png scalable/apps/"$icon".svg; do
   [ -f "$root/usr/share/icons/hicolor/$size" ] || fail "the desktop entry's icon '$icon' is missing at hicolor/$size"
 done
 
+# The window's plugins need no run path, and what their libraries lack, the installed
+# program exports.
+. "$source_tree/tests/install/plugins.sh"
+check_plugins "$root/usr/bin/qm03-diagnostic" "$root/usr/lib/qm03-diagnostic/plugins"
+
+# With publishing saved on, the installed window loads its plugin at start-up, from there.
+home="$root/home"
+mkdir -m 700 -p "$home/config/Unknown Organization"
+printf '[publishing]\nsignalK=true\nsignalKAddress=127.0.0.1:9\nfaultAlerts=false\n' \
+  >"$home/config/Unknown Organization/qm03-diagnostic.conf"
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM=offscreen \
+  "$root/usr/bin/qm03-diagnostic" >"$home/output" 2>&1 &
+window=$!
+plugin="$root/usr/lib/qm03-diagnostic/plugins/qm03-publishing.so"
+loaded=""
+for _ in $(seq 100); do
+  grep -qF "$plugin" "/proc/$window/maps" 2>/dev/null && { loaded=yes; break; }
+  sleep 0.1
+done
+kill "$window" 2>/dev/null
+wait "$window" 2>/dev/null
+[ "$loaded" ] || fail "the installed window, publishing, did not load $plugin within 10 s: $(tail -n 3 "$home/output")"
+
 if ((failures)); then
   echo "$failures failed"
   exit 1
 fi
-echo "installed tree, programs without a display, service options and desktop entry: all checks passed"
+echo "installed tree, programs without a display, service options, desktop entry and plugins: all checks passed"

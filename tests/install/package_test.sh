@@ -2,7 +2,8 @@
 # Builds the Debian packages from the build tree into a temporary folder, as
 # scripts/package does from its own build, and checks each one's files, its relations and
 # lintian's verdict: qm03 alone must install on a machine without a screen, and
-# qm03-diagnostic must bring qm03 of its own version along. qm03's publishing service must
+# qm03-diagnostic must bring qm03 of its own version along, with the window's plugins
+# that its stripped program can still load. qm03's publishing service must
 # pass systemd's check, keep its exposure to systemd's security check at 2.0 or below, match
 # the README's instance names, and come with its maintainer scripts.
 #   package_test.sh BUILD_DIR
@@ -64,7 +65,8 @@ check_contents "$cli" "$(
   echo "$resource_entries"
 )"
 check_contents "$window" "$(
-  for d in usr usr/bin usr/share usr/share/applications usr/share/doc usr/share/doc/qm03-diagnostic \
+  for d in usr usr/bin usr/lib usr/lib/qm03-diagnostic usr/lib/qm03-diagnostic/plugins \
+           usr/share usr/share/applications usr/share/doc usr/share/doc/qm03-diagnostic \
            usr/share/icons usr/share/icons/hicolor usr/share/icons/hicolor/256x256 \
            usr/share/icons/hicolor/256x256/apps usr/share/icons/hicolor/48x48 \
            usr/share/icons/hicolor/48x48/apps usr/share/icons/hicolor/scalable \
@@ -73,6 +75,8 @@ check_contents "$window" "$(
   done
   program usr/bin/qm03-diagnostic
   program usr/bin/qm03-sim
+  file usr/lib/qm03-diagnostic/plugins/qm03-publishing.so
+  file usr/lib/qm03-diagnostic/plugins/qm03-trends.so
   file usr/share/applications/qm03-diagnostic.desktop
   file usr/share/doc/qm03-diagnostic/changelog.gz
   file usr/share/doc/qm03-diagnostic/copyright
@@ -82,6 +86,11 @@ check_contents "$window" "$(
   file usr/share/man/man1/qm03-diagnostic.1.gz
   file usr/share/man/man1/qm03-sim.1.gz
 )"
+
+# Stripped, the program still exports what its plugins take from it.
+. "$source/tests/install/plugins.sh"
+dpkg-deb -x "$window" "$out/window"
+check_plugins "$out/window/usr/bin/qm03-diagnostic" "$out/window/usr/lib/qm03-diagnostic/plugins"
 
 # The packages a relation field names, without their versions, sorted.
 names() { dpkg-deb -f "$1" "$2" | tr ',' '\n' | sed 's/([^)]*)//; s/^ *//; s/ *$//' | grep -v '^$' | LC_ALL=C sort; }
@@ -196,4 +205,4 @@ if ((failures)); then
   echo "$failures failed"
   exit 1
 fi
-echo "package files, relations, the publishing service and lintian: all checks passed"
+echo "package files, the window's plugins, relations, the publishing service and lintian: all checks passed"
