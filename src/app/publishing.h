@@ -52,7 +52,7 @@ public:
 class PublishingUnavailable final : public Publishing {
     Q_OBJECT
 public:
-    PublishingUnavailable(QString why, QObject* parent = nullptr);
+    explicit PublishingUnavailable(QString why, QObject* parent = nullptr);
 
     void startSaved() override;
     void apply(const PublishingSettings& settings, const QString& password) override;
