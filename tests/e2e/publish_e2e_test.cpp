@@ -561,7 +561,7 @@ void PublishEndToEnd::aPluginThatCannotServeIsSaidBeforeAnyPort() {
 }
 
 // A copy of qm03 with its plugin beside it: monitor maps none of the network's libraries,
-// publish finds the plugin and maps them.
+// publish finds the plugin and maps the MQTT client's, and Qt Network never.
 void PublishEndToEnd::onlyPublishMapsTheNetworksLibraries() {
     QTemporaryDir dir;
     const QString program = copyOfQm03(dir);
@@ -586,7 +586,7 @@ void PublishEndToEnd::onlyPublishMapsTheNetworksLibraries() {
                     program);
     QVERIFY2(publish.stderrHas(QStringLiteral("qm03: MQTT: publishing to")), qPrintable(publish.err()));
     QCOMPARE(networkFiles(publish.processId()),
-             (QStringList{"libQt6Network", "libcrypto", "libmosquitto", "libssl", "qm03-publish"}));
+             (QStringList{"libcrypto", "libmosquitto", "libssl", "qm03-publish"}));
     QCOMPARE(publish.terminate(), 0);
 }
 
