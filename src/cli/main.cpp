@@ -111,7 +111,12 @@ int main(int argc, char* argv[]) {
     if (const auto* outcome = std::get_if<Outcome>(&parsed)) return written(finish(*outcome, std::cout, std::cerr), std::cout);
     const Options& options = std::get<Options>(parsed);
 
+    // No desktop to share a main loop with: Qt's own event dispatcher leaves GLib's code
+    // out of memory (some 150 kB of a command's resident memory).
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
+    // Not passed on to avrdude, nor to anything else qm03 starts.
+    qunsetenv("QT_NO_GLIB");
     QCoreApplication::setApplicationName(QStringLiteral("qm03"));
     if (options.command == Command::Ports) return listPorts(options);
 
