@@ -385,6 +385,7 @@ void ConverterJob::publish() {
     publishing.signalKOptions.batteries = options_.signalKBatteries;
     std::vector<qm03engine::PublishedSession> sessions;
     for (const auto& c : converters_) sessions.push_back({c->unit->session(), c->unit->device()});
+    Q_ASSERT(publishing_);  // main loads the plugin before any publish job starts
     publisher_ = publishing_->create(std::move(sessions), std::move(publishing));
     connect(publisher_.get(), &qm03engine::Publishing::said, this,
             [this](const QString& line) { say(QStringLiteral("qm03: MQTT: ") + line); });
