@@ -16,7 +16,7 @@ group() {
 echo "groups:"
 group "Qt Charts and its Qt OpenGL modules (the Trends window)" 'libQt6(Charts|OpenGL|OpenGLWidgets)\.so'
 group "GL dispatch libraries (linked by Qt Gui itself)" 'lib(GLdispatch|GLX|OpenGL|EGL)\.so'
-group "MQTT client and TLS (publishing)" 'lib(mosquitto|ssl|crypto)\.so'
-group "Qt Network and Kerberos (Signal K)" 'lib(Qt6Network|gssapi_krb5|krb5|k5crypto|krb5support|com_err|proxy|brotli.*)\.so'
+group "MQTT client and TLS (publishing's plugin)" 'lib(mosquitto|ssl|crypto)\.so'
+group "Qt Network and Kerberos (nothing of ours loads them)" 'lib(Qt6Network|gssapi_krb5|krb5|k5crypto|krb5support|com_err|proxy|brotli.*)\.so'
 group "keychain (the MQTT password)" 'libqt6keychain\.so'
 echo "$(awk '/VmRSS/ {print $2}' "/proc/$pid/status") kB  in all"

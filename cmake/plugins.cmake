@@ -3,6 +3,16 @@
 # our static libraries: the program that loads it exports every symbol of its own, so each
 # class of the core, the engine and the window exists once, whoever loads the plugin.
 
+# Where plugins are installed, as qm03::findPluginsFolder looks for them from the programs'
+# folders: in the .app, beside the programs on Windows, else under the prefix's lib.
+if(APPLE AND QM03_WITH_WINDOW)
+  set(QM03_PLUGINS_DESTINATION qm03-diagnostic.app/Contents/PlugIns)
+elseif(WIN32)
+  set(QM03_PLUGINS_DESTINATION bin/plugins)
+else()
+  set(QM03_PLUGINS_DESTINATION lib/qm03-diagnostic/plugins)
+endif()
+
 # The program `target` loads plugins: it exports its symbols and holds every object of
 # the given static libraries, not only those it calls itself.
 #   qm03_plugin_host(<target> ARCHIVES <static libraries>...)

@@ -1253,16 +1253,16 @@ Choisissez un dossier où vous pouvez écrire.</translation>
 <context>
     <name>qm03engine::Plugin</name>
     <message>
-        <source>%1 is unavailable: its plugin %2 is missing. Reinstall qm03-diagnostic to get it back.</source>
-        <translation>%1 n&apos;est pas disponible : son module %2 est absent. Réinstallez qm03-diagnostic pour le retrouver.</translation>
+        <source>%1 is unavailable: its plugin %2 is missing. Reinstall %3 to get it back.</source>
+        <translation>%1 n&apos;est pas disponible : son module %2 est absent. Réinstallez %3 pour le retrouver.</translation>
     </message>
     <message>
-        <source>%1 is unavailable: its plugin %2 could not be loaded (%3). Reinstall qm03-diagnostic to repair it.</source>
-        <translation>%1 n&apos;est pas disponible : son module %2 n&apos;a pas pu être chargé (%3). Réinstallez qm03-diagnostic pour le réparer.</translation>
+        <source>%1 is unavailable: its plugin %2 could not be loaded (%3). Reinstall %4 to repair it.</source>
+        <translation>%1 n&apos;est pas disponible : son module %2 n&apos;a pas pu être chargé (%3). Réinstallez %4 pour le réparer.</translation>
     </message>
     <message>
-        <source>%1 is unavailable: %2 is not this version&apos;s plugin for it. Reinstall qm03-diagnostic to repair it.</source>
-        <translation>%1 n&apos;est pas disponible : %2 n&apos;est pas son module pour cette version. Réinstallez qm03-diagnostic pour le réparer.</translation>
+        <source>%1 is unavailable: %2 is not this version&apos;s plugin for it. Reinstall %3 to repair it.</source>
+        <translation>%1 n&apos;est pas disponible : %2 n&apos;est pas son module pour cette version. Réinstallez %3 pour le réparer.</translation>
     </message>
 </context>
 <context>

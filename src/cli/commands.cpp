@@ -64,7 +64,9 @@ constexpr ExitCodeRow kExitCodes[] = {
      "several ports, none answered"},
     {ExitCode::ReadBackMismatch, "a written setting is not what the converter holds afterwards"},
     {ExitCode::FlashFailed, "flashing failed"},
-    {ExitCode::OtherFailure, "any other failure, such as a file or the output that cannot be written"},
+    {ExitCode::OtherFailure,
+     "any other failure, such as a file or the output that cannot be written, or a missing or broken plugin of "
+     "`publish` (reinstall qm03)"},
 };
 
 }  // namespace

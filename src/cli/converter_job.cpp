@@ -169,7 +169,7 @@ void ConverterJob::finish(ExitCode code, const QString& message) {
         return;
     }
     // The program ends once "offline" has gone out, or the broker link has given up.
-    connect(publisher_.get(), &qm03publisher::Publisher::stopped, this, [this, code] {
+    connect(publisher_.get(), &qm03engine::Publishing::stopped, this, [this, code] {
         if (done_) done_(code);
     });
     publisher_->stop();
@@ -369,28 +369,29 @@ void ConverterJob::record(ConverterUnit& unit) {
 
 void ConverterJob::publish() {
     if (publisher_) return;  // another converter answered first
-    qm03publisher::PublisherOptions publishing;
+    qm03engine::PublisherOptions publishing;
     if (options_.mqtt) {
-        publishing.mqtt = qm03publisher::MqttOptions{.host = options_.mqtt->host,
-                                                     .port = options_.mqtt->port,
-                                                     .user = options_.mqttUser,
-                                                     .password = mqttPassword_,
-                                                     .tls = options_.mqttTls,
-                                                     .caFile = options_.mqttTlsCa,
-                                                     .subscriptions = {}};
+        publishing.mqtt = qm03engine::MqttOptions{.host = options_.mqtt->host,
+                                                  .port = options_.mqtt->port,
+                                                  .user = options_.mqttUser,
+                                                  .password = mqttPassword_,
+                                                  .tls = options_.mqttTls,
+                                                  .caFile = options_.mqttTlsCa,
+                                                  .subscriptions = {}};
     }
     publishing.mqttBase = options_.mqttBase;
     publishing.discoveryPrefix = options_.discoveryPrefix;
     publishing.signalK = options_.signalK;
     publishing.signalKOptions.batteries = options_.signalKBatteries;
-    std::vector<qm03publisher::PublishedSession> sessions;
+    std::vector<qm03engine::PublishedSession> sessions;
     for (const auto& c : converters_) sessions.push_back({c->unit->session(), c->unit->device()});
-    publisher_ = std::make_unique<qm03publisher::Publisher>(std::move(sessions), std::move(publishing));
-    connect(publisher_.get(), &qm03publisher::Publisher::said, this,
+    Q_ASSERT(publishing_);  // main loads the plugin before any publish job starts
+    publisher_ = publishing_->create(std::move(sessions), std::move(publishing));
+    connect(publisher_.get(), &qm03engine::Publishing::said, this,
             [this](const QString& line) { say(QStringLiteral("qm03: MQTT: ") + line); });
-    connect(publisher_.get(), &qm03publisher::Publisher::signalKSaid, this,
+    connect(publisher_.get(), &qm03engine::Publishing::signalKSaid, this,
             [this](const QString& line) { say(QStringLiteral("qm03: ") + line); });
-    connect(publisher_.get(), &qm03publisher::Publisher::nameSaid, this,
+    connect(publisher_.get(), &qm03engine::Publishing::nameSaid, this,
             [this](const QString& line) { say(QStringLiteral("qm03: ") + line); });
     publisher_->start();
 }

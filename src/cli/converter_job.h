@@ -20,10 +20,10 @@
 #include "cli/output_stream.h"
 #include "common/resources.h"
 #include "engine/firmware_run.h"
+#include "engine/publishing.h"
 #include "engine/services.h"
 #include "engine/settings_editor.h"
 #include "engine/settings_storage.h"
-#include "network_link/publisher.h"
 
 namespace qm03cli {
 
@@ -49,6 +49,8 @@ public:
 
     // publish: the password read from --mqtt-password-file.
     void setMqttPassword(std::optional<std::string> password) { mqttPassword_ = std::move(password); }
+    // publish: the plugin's factory, which outlives the job.
+    void setPublishing(qm03engine::PublishingFactory* factory) { publishing_ = factory; }
 
     // Opens the ports and runs the command; `done` gets the exit code once.
     void start(std::function<void(ExitCode)> done);
@@ -119,7 +121,8 @@ private:
     std::unique_ptr<qm03engine::SettingsEditor> editor_;
     std::unique_ptr<qm03engine::SettingsStorage> storage_;
     std::unique_ptr<qm03engine::FirmwareRun> firmware_;
-    std::unique_ptr<qm03publisher::Publisher> publisher_;
+    qm03engine::PublishingFactory* publishing_ = nullptr;
+    std::unique_ptr<qm03engine::Publishing> publisher_;
     std::optional<std::string> mqttPassword_;
     std::function<void(ExitCode)> done_;
     bool finished_ = false;

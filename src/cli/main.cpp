@@ -15,6 +15,8 @@
 #include "cli/converter_job.h"
 #include "cli/output_stream.h"
 #include "cli/port_names.h"
+#include "engine/plugins.h"
+#include "engine/publishing.h"
 #include "engine/signal_watch.h"
 #include "engine/settings_editor.h"
 
@@ -91,6 +93,16 @@ std::optional<Outcome> refusal(const Options& options, const qm03::Catalogue& ca
     return std::nullopt;
 }
 
+// What to reinstall when the plugin is gone: qm03's own package, or the program's bundle
+// that qm03 is part of.
+QString packageOfQm03() {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return QStringLiteral("qm03-diagnostic");
+#else
+    return QStringLiteral("qm03");
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -99,7 +111,12 @@ int main(int argc, char* argv[]) {
     if (const auto* outcome = std::get_if<Outcome>(&parsed)) return written(finish(*outcome, std::cout, std::cerr), std::cout);
     const Options& options = std::get<Options>(parsed);
 
+    // No desktop to share a main loop with: Qt's own event dispatcher leaves GLib's code
+    // out of memory (some 150 kB of a command's resident memory).
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
+    // Not passed on to avrdude, nor to anything else qm03 starts.
+    qunsetenv("QT_NO_GLIB");
     QCoreApplication::setApplicationName(QStringLiteral("qm03"));
     if (options.command == Command::Ports) return listPorts(options);
 
@@ -117,8 +134,22 @@ int main(int argc, char* argv[]) {
         mqttPassword = std::get<std::optional<std::string>>(std::move(checked));
     }
 
+    // Only publish loads the network's libraries, before any port is opened, so that a
+    // broken installation says so at once.
+    qm03engine::Plugin publishPlugin(qm03engine::applicationPluginsFolder(), QStringLiteral("qm03-publish"),
+                                     QStringLiteral("Publishing"), packageOfQm03());
+    qm03engine::PublishingFactory* publishing = nullptr;
+    if (options.command == Command::Publish) {
+        publishing = publishPlugin.instance<qm03engine::PublishingFactory>();
+        if (!publishing) {
+            return finish(Outcome{ExitCode::OtherFailure, "qm03: " + publishPlugin.problem().toStdString()}, std::cout,
+                          std::cerr);
+        }
+    }
+
     ConverterJob job(options, std::get<qm03::Catalogue>(std::move(catalogue)), std::move(file));
     job.setMqttPassword(std::move(mqttPassword));
+    job.setPublishing(publishing);
     qm03engine::SignalWatch signalWatch;
     QObject::connect(&signalWatch, &qm03engine::SignalWatch::received, &job, &ConverterJob::signalled);
     QTimer::singleShot(0, &job, [&job] { job.start([](ExitCode code) { QCoreApplication::exit(static_cast<int>(code)); }); });

@@ -25,8 +25,8 @@ QString applicationPluginsFolder() {
     return QString::fromStdString(qm03::findPluginsFolder(QCoreApplication::applicationDirPath().toStdString()));
 }
 
-Plugin::Plugin(QString folder, QString name, QString feature)
-    : folder_(std::move(folder)), name_(std::move(name)), feature_(std::move(feature)) {}
+Plugin::Plugin(QString folder, QString name, QString feature, QString package)
+    : folder_(std::move(folder)), name_(std::move(name)), feature_(std::move(feature)), package_(std::move(package)) {}
 
 QString Plugin::filePath() const { return QDir(folder_).filePath(name_ + QLatin1String(kSuffix)); }
 
@@ -37,8 +37,8 @@ QObject* Plugin::load() {
     if (!QFileInfo(filePath()).isFile()) {
         problem_ = text(QT_TRANSLATE_NOOP("qm03engine::Plugin",
                                           "%1 is unavailable: its plugin %2 is missing. "
-                                          "Reinstall qm03-diagnostic to get it back."))
-                       .arg(feature_, file);
+                                          "Reinstall %3 to get it back."))
+                       .arg(feature_, file, package_);
         return nullptr;
     }
     // Loaded for good: its classes' code must stay for as long as any of its objects lives.
@@ -47,8 +47,8 @@ QObject* Plugin::load() {
     if (!root_) {
         problem_ = text(QT_TRANSLATE_NOOP("qm03engine::Plugin",
                                           "%1 is unavailable: its plugin %2 could not be loaded (%3). "
-                                          "Reinstall qm03-diagnostic to repair it."))
-                       .arg(feature_, file, loader.errorString());
+                                          "Reinstall %4 to repair it."))
+                       .arg(feature_, file, loader.errorString(), package_);
     }
     return root_;
 }
@@ -56,8 +56,8 @@ QObject* Plugin::load() {
 void Plugin::setWrongKind() {
     problem_ = text(QT_TRANSLATE_NOOP("qm03engine::Plugin",
                                       "%1 is unavailable: %2 is not this version's plugin for it. "
-                                      "Reinstall qm03-diagnostic to repair it."))
-                   .arg(feature_, QDir::toNativeSeparators(filePath()));
+                                      "Reinstall %3 to repair it."))
+                   .arg(feature_, QDir::toNativeSeparators(filePath()), package_);
 }
 
 }  // namespace qm03engine

@@ -18,8 +18,9 @@ QString applicationPluginsFolder();
 class Plugin {
 public:
     // `folder/name` plus the system's suffix (".so", ".dll") is the file; `feature` is what
-    // the user knows it as, such as "Publishing", for the messages.
-    Plugin(QString folder, QString name, QString feature);
+    // the user knows it as, such as "Publishing", and `package` what to reinstall to get the
+    // plugin back, for the messages.
+    Plugin(QString folder, QString name, QString feature, QString package = QStringLiteral("qm03-diagnostic"));
 
     QString filePath() const;
 
@@ -45,6 +46,7 @@ private:
     QString folder_;
     QString name_;
     QString feature_;
+    QString package_;
     QObject* root_ = nullptr;  // owned by Qt's plugin loader, for the whole run
     bool tried_ = false;
     QString problem_;

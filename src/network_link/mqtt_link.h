@@ -14,22 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "engine/publishing.h"
 #include "payloads/mqtt.h"
 
 class QSocketNotifier;
 
 namespace qm03publisher {
 
-struct MqttOptions {
-    std::string host;  // passed on as given, so TLS checks the certificate against it
-    std::uint16_t port = 1883;
-    std::optional<std::string> user;
-    std::optional<std::string> password;
-    bool tls = false;
-    std::optional<std::string> caFile;  // else the system's store, /etc/ssl/certs
-    // Topics subscribed to on every connection; their messages come as received().
-    std::vector<std::string> subscriptions;
-};
+using MqttOptions = qm03engine::MqttOptions;
 
 class MqttLink : public QObject {
     Q_OBJECT

@@ -22,7 +22,7 @@ Publisher::Publisher(qm03engine::Session& session, PublisherOptions options, QOb
     : Publisher(one(session), std::move(options), parent) {}
 
 Publisher::Publisher(std::vector<PublishedSession> sessions, PublisherOptions options, QObject* parent)
-    : QObject(parent), options_(std::move(options)) {
+    : Publishing(parent), options_(std::move(options)) {
     for (const PublishedSession& s : sessions) converters_.push_back(Converter{&s.session, s.port, {}, {}, {}, {}});
     ticker_.setInterval(tickMs);
     connect(&ticker_, &QTimer::timeout, this, &Publisher::tick);

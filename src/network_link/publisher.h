@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/publishing.h"
 #include "engine/session.h"
 #include "payloads/alerts.h"
 #include "payloads/endpoints.h"
@@ -26,21 +27,10 @@
 
 namespace qm03publisher {
 
-struct PublisherOptions {
-    std::optional<MqttOptions> mqtt;
-    std::string mqttBase = "qm03";
-    std::string discoveryPrefix = std::string(qm03::defaultDiscoveryPrefix);
-    std::optional<qm03::Endpoint> signalK;
-    qm03::SignalKOptions signalKOptions;
-};
+using PublisherOptions = qm03engine::PublisherOptions;
+using PublishedSession = qm03engine::PublishedSession;
 
-// A converter to publish and the port it is on, which tells clones of one image apart.
-struct PublishedSession {
-    qm03engine::Session& session;
-    QString port;
-};
-
-class Publisher : public QObject {
+class Publisher : public qm03engine::Publishing {
     Q_OBJECT
 public:
     static constexpr int tickMs = 1000;
@@ -50,20 +40,9 @@ public:
     Publisher(std::vector<PublishedSession> sessions, PublisherOptions options, QObject* parent = nullptr);
     ~Publisher() override;
 
-    void start();
-    // "offline", then the broker is left. Returns at once; stopped() follows, always later.
-    void stop();
-    // Once every link has said its goodbye or given up.
-    bool isStopped() const { return stopping_ && !mqtt_ && retiring_.empty(); }
-
-signals:
-    // A line for the user: the broker's state.
-    void said(const QString& line);
-    // A line for the user about the Signal K server: where the deltas go, or why nowhere.
-    void signalKSaid(const QString& line);
-    // A line for the user about the name a converter is published under.
-    void nameSaid(const QString& line);
-    void stopped();
+    void start() override;
+    void stop() override;
+    bool isStopped() const override { return stopping_ && !mqtt_ && retiring_.empty(); }
 
 private:
     struct Converter {

@@ -1,28 +1,77 @@
 #include "network_link/signalk_sender.h"
 
-#include <QNetworkProxy>
-
 #include <QDateTime>
 #include <QStringList>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <unistd.h>
 
 namespace qm03publisher {
 
 namespace {
 
-// A name may resolve to an IPv4 address written as IPv6 (::ffff:127.0.0.1).
-std::optional<QHostAddress> ipv4(const QHostAddress& address) {
-    bool isIpv4 = false;
-    const quint32 v4 = address.toIPv4Address(&isIpv4);
-    if (!isIpv4) return std::nullopt;
-    return QHostAddress(v4);
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QString joined(const std::vector<SignalKSender::Address>& addresses) {
+    QStringList texts;
+    for (const SignalKSender::Address& address : addresses) texts.append(address.text);
+    return texts.join(QStringLiteral(", "));
 }
 
-QString joined(const QList<QHostAddress>& addresses) {
-    QStringList texts;
-    for (const QHostAddress& address : addresses) texts.append(address.toString());
-    return texts.join(QStringLiteral(", "));
+int family(const SignalKSender::Address& address) { return address.socket.ss_family; }
+
+// A name may resolve to an IPv4 address written as IPv6 (::ffff:127.0.0.1).
+std::optional<SignalKSender::Address> ipv4(const SignalKSender::Address& address) {
+    if (family(address) == AF_INET) return address;
+    const auto& six = reinterpret_cast<const sockaddr_in6&>(address.socket);
+    if (!IN6_IS_ADDR_V4MAPPED(&six.sin6_addr)) return std::nullopt;
+    SignalKSender::Address four;
+    auto& in = reinterpret_cast<sockaddr_in&>(four.socket);
+    in.sin_family = AF_INET;
+    in.sin_port = six.sin6_port;
+    std::memcpy(&in.sin_addr, six.sin6_addr.s6_addr + 12, sizeof in.sin_addr);
+    four.size = sizeof in;
+    four.text = address.text.mid(address.text.lastIndexOf(QLatin1Char(':')) + 1);
+    return four;
+}
+
+// The server's addresses with its port, each once; `flags` AI_NUMERICHOST for an address
+// given as one, which needs no lookup.
+SignalKSender::Answer resolve(const qm03::Endpoint& server, int flags) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_DGRAM;
+    hints.ai_flags = flags;
+#ifdef AI_IDN
+    hints.ai_flags |= AI_IDN;
+#endif
+    addrinfo* list = nullptr;
+    const std::string port = std::to_string(server.port);
+    const int error = getaddrinfo(server.host.c_str(), port.c_str(), &hints, &list);
+    if (error != 0) {
+        return {{}, error == EAI_SYSTEM ? systemError(errno) : QString::fromLocal8Bit(gai_strerror(error))};
+    }
+    SignalKSender::Answer answer;
+    for (const addrinfo* a = list; a; a = a->ai_next) {
+        if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
+        SignalKSender::Address address;
+        std::memcpy(&address.socket, a->ai_addr, a->ai_addrlen);
+        address.size = a->ai_addrlen;
+        char text[NI_MAXHOST];
+        if (getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) != 0) continue;
+        address.text = QString::fromLatin1(text);
+        const bool seen = std::any_of(answer.addresses.begin(), answer.addresses.end(),
+                                      [&address](const SignalKSender::Address& known) { return known.text == address.text; });
+        if (!seen) answer.addresses.push_back(std::move(address));
+    }
+    freeaddrinfo(list);
+    return answer;
 }
 
 }  // namespace
@@ -30,17 +79,20 @@ QString joined(const QList<QHostAddress>& addresses) {
 SignalKSender::SignalKSender(qm03::Endpoint server, qm03::SignalKOptions options, const qm03::Clock& clock,
                              const qm03engine::Calendar& calendar, QObject* parent)
     : QObject(parent), server_(std::move(server)), clock_(clock), calendar_(calendar), options_(options) {
-    // Datagrams to the boat's own server go straight: asking for the system's proxy on
-    // every first send touches state Qt's host lookup threads share.
-    ipv4_.setProxy(QNetworkProxy::NoProxy);
-    ipv6_.setProxy(QNetworkProxy::NoProxy);
-    const QHostAddress address(QString::fromStdString(server_.host));
-    if (address.isNull()) {
+    Answer literal = resolve(server_, AI_NUMERICHOST);
+    if (literal.addresses.empty()) {
         // Early, so that the answer is there by the time the serial number is read.
         lookUp();
     } else {
         literal_ = true;
-        addresses_ = {address};
+        addresses_ = std::move(literal.addresses);
+    }
+}
+
+SignalKSender::~SignalKSender() {
+    if (lookup_.joinable()) lookup_.join();
+    for (const int socket : {ipv4_, ipv6_}) {
+        if (socket >= 0) ::close(socket);
     }
 }
 
@@ -67,16 +119,22 @@ void SignalKSender::stop() {
 void SignalKSender::lookUp() {
     looking_ = true;
     lastLookupMs_ = clock_.milliseconds();
-    QHostInfo::lookupHost(QString::fromStdString(server_.host), this, &SignalKSender::found);
+    // The last one has answered, so its thread has ended or is about to.
+    if (lookup_.joinable()) lookup_.join();
+    lookup_ = std::thread([this, server = server_] {
+        const Answer answer = resolve(server, 0);
+        // Delivered on the sender's thread; the sender outlives this thread, which it joins.
+        QMetaObject::invokeMethod(this, [this, answer] { found(answer); }, Qt::QueuedConnection);
+    });
 }
 
-void SignalKSender::found(const QHostInfo& info) {
+void SignalKSender::found(const Answer& answer) {
     looking_ = false;
     const QString host = QString::fromStdString(server_.host);
-    const QList<QHostAddress> all = info.addresses();
-    if (info.error() != QHostInfo::NoError || all.isEmpty()) {
-        const QString reason = info.errorString();
-        if (addresses_.isEmpty()) {
+    const std::vector<Address>& all = answer.addresses;
+    if (all.empty()) {
+        const QString reason = answer.error.isEmpty() ? QStringLiteral("no address") : answer.error;
+        if (addresses_.empty()) {
             say(QStringLiteral("Signal K: %1 does not resolve (%2); nothing is sent, looking again in a minute")
                     .arg(host, reason));
         } else {
@@ -87,17 +145,20 @@ void SignalKSender::found(const QHostInfo& info) {
         return;
     }
 
-    QList<QHostAddress> v4;
-    for (const QHostAddress& address : all) {
-        if (const std::optional<QHostAddress> a = ipv4(address); a && !v4.contains(*a)) v4.append(*a);
+    std::vector<Address> v4;
+    for (const Address& address : all) {
+        const std::optional<Address> a = ipv4(address);
+        if (a && std::none_of(v4.begin(), v4.end(), [&a](const Address& b) { return b.text == a->text; })) {
+            v4.push_back(*a);
+        }
     }
     // A Signal K server's UDP input listens on IPv4 only, and "localhost" often means ::1 first.
-    if (!v4.isEmpty()) {
-        addresses_ = v4;
+    if (!v4.empty()) {
         if (v4.size() < all.size()) {
             say(QStringLiteral("Signal K: %1 is %2; sending to its IPv4 address %3")
                     .arg(host, joined(all), joined(v4)));
         }
+        addresses_ = std::move(v4);
     } else {
         addresses_ = all;
         say(QStringLiteral("Signal K: %1 has only IPv6 addresses (%2), but a Signal K server's UDP input "
@@ -110,7 +171,7 @@ void SignalKSender::found(const QHostInfo& info) {
 void SignalKSender::send(const std::vector<std::string>& datagrams) {
     for (const std::string& text : datagrams) {
         const QByteArray datagram = QByteArray::fromStdString(text);
-        if (!addresses_.isEmpty()) {
+        if (!addresses_.empty()) {
             write(datagram);
         } else if (looking_) {
             waiting_.push_back(datagram);
@@ -119,10 +180,13 @@ void SignalKSender::send(const std::vector<std::string>& datagrams) {
 }
 
 void SignalKSender::write(const QByteArray& datagram) {
-    for (const QHostAddress& address : addresses_) {
-        QUdpSocket& socket = address.protocol() == QAbstractSocket::IPv6Protocol ? ipv6_ : ipv4_;
-        if (socket.writeDatagram(datagram, address, server_.port) < 0) {
-            say(QStringLiteral("Signal K: sending to %1 failed: %2").arg(address.toString(), socket.errorString()));
+    for (const Address& address : addresses_) {
+        int& socket = family(address) == AF_INET6 ? ipv6_ : ipv4_;
+        // Non-blocking: a datagram the system cannot take now is lost, as UDP may lose any.
+        if (socket < 0) socket = ::socket(family(address), SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (socket < 0 || ::sendto(socket, datagram.constData(), static_cast<std::size_t>(datagram.size()), 0,
+                                   reinterpret_cast<const sockaddr*>(&address.socket), address.size) < 0) {
+            say(QStringLiteral("Signal K: sending to %1 failed: %2").arg(address.text, systemError(errno)));
         }
     }
 }

@@ -1,19 +1,23 @@
 // Sends converters' Signal K deltas by UDP to the boat's server, as a SignalKSchedule
 // for each decides them. A server named rather than given as an address is looked up without
 // blocking, again every minute, as a boat's DHCP may move it.
+//
+// Plain sockets and the system's resolver, not Qt Network: a program that publishes maps
+// none of its libraries (Kerberos, the proxy and HTTP decoders) for two datagrams a second.
+// The resolver blocks, so each lookup runs on a thread of the sender's, which posts the
+// answer back and is joined.
 #pragma once
 
 #include <QByteArray>
-#include <QHostAddress>
-#include <QHostInfo>
-#include <QList>
 #include <QObject>
 #include <QString>
-#include <QUdpSocket>
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/socket.h>
 
 #include "common/clock.h"
 #include "engine/services.h"
@@ -28,8 +32,22 @@ class SignalKSender : public QObject {
 public:
     static constexpr qint64 lookupPeriodMs = 60000;
 
+    // One address of the server, as sendto() takes it.
+    struct Address {
+        sockaddr_storage socket{};
+        socklen_t size = 0;
+        QString text;  // "127.0.0.1", "::1"
+    };
+    // A lookup's addresses, in the resolver's order, or why there are none.
+    struct Answer {
+        std::vector<Address> addresses;
+        QString error;
+    };
+
     SignalKSender(qm03::Endpoint server, qm03::SignalKOptions options, const qm03::Clock& clock,
                   const qm03engine::Calendar& calendar, QObject* parent = nullptr);
+    // Waits for a lookup under way: the resolver cannot be interrupted.
+    ~SignalKSender() override;
 
     // Once a second; nothing until the serial number is known.
     void tick(const qm03::ConverterStatus& status, const qm03::AlertState& alerts);
@@ -47,7 +65,7 @@ signals:
 
 private:
     void lookUp();
-    void found(const QHostInfo& info);
+    void found(const Answer& answer);
     void send(const std::vector<std::string>& datagrams);
     void write(const QByteArray& datagram);
     void say(const QString& line);
@@ -58,11 +76,12 @@ private:
     const qm03engine::Calendar& calendar_;
     qm03::SignalKOptions options_;
     std::vector<qm03::SignalKSchedule> schedules_;  // one per converter
-    QUdpSocket ipv4_;
-    QUdpSocket ipv6_;
-    QList<QHostAddress> addresses_;
+    int ipv4_ = -1;  // the sockets, made on first use
+    int ipv6_ = -1;
+    std::vector<Address> addresses_;
     bool literal_ = false;
     bool looking_ = false;
+    std::thread lookup_;
     std::optional<qint64> lastLookupMs_;
     // What was to be sent before the first answer: the start's full state.
     std::vector<QByteArray> waiting_;

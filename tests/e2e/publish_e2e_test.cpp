@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QNetworkDatagram>
+#include <QPluginLoader>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
@@ -62,6 +63,27 @@ QSet<QString> signalKSources(QUdpSocket& socket) {
     return sources;
 }
 
+// qm03 copied to `dir`/bin, where it finds its plugins in bin/plugins.
+QString copyOfQm03(const QTemporaryDir& dir) {
+    const QString program = dir.filePath(QStringLiteral("bin/qm03"));
+    if (!QDir().mkpath(dir.filePath(QStringLiteral("bin"))) || !QFile::copy(QStringLiteral(QM03_CLI_PATH), program)) return {};
+    return program;
+}
+
+// The network's libraries and plugins that process `pid` has mapped, by name without ".so".
+QStringList networkFiles(qint64 pid) {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly)) return {QStringLiteral("(no maps)")};
+    static const QRegularExpression network(QStringLiteral("/(qm03-publish|libmosquitto|libQt6Network|libssl|libcrypto)\\.so"));
+    QStringList files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QRegularExpressionMatch match = network.match(QString::fromUtf8(line));
+        if (match.hasMatch() && !files.contains(match.captured(1))) files.append(match.captured(1));
+    }
+    files.sort();
+    return files;
+}
+
 bool csvGrows(const QString& dir) {
     const qint64 before = csvSize(dir);
     return QTest::qWaitFor([&] { return csvSize(dir) > before && before >= 0; }, deadlineMs) ||
@@ -82,6 +104,9 @@ private slots:
     void badInput();
     void twoConvertersOnOneConnection();
     void clonesOfOneImageAreKeptApart();
+    void aPluginThatCannotServeIsSaidBeforeAnyPort_data();
+    void aPluginThatCannotServeIsSaidBeforeAnyPort();
+    void onlyPublishMapsTheNetworksLibraries();
 };
 
 void PublishEndToEnd::mqttDiscoveryStateFaultsAndComebacks() {
@@ -490,6 +515,79 @@ void PublishEndToEnd::clonesOfOneImageAreKeptApart() {
         deadlineMs));
     QCOMPARE(publish.terminate(), 0);
     QCOMPARE(publish.err().count(QStringLiteral("answers with serial number")), 1);
+}
+
+void PublishEndToEnd::aPluginThatCannotServeIsSaidBeforeAnyPort_data() {
+    QTest::addColumn<QString>("plugin");  // what stands as plugins/qm03-publish.so: nothing, bytes or a file's copy
+    QTest::addColumn<QString>("line");    // %PLUGIN% its path, %WHY% Qt's reason
+
+    QTest::newRow("missing") << QString()
+                             << "qm03: Publishing is unavailable: its plugin %PLUGIN% is missing. Reinstall qm03 to get "
+                                "it back.";
+    QTest::newRow("not a library") << "bytes:not a plugin\n"
+                                   << "qm03: Publishing is unavailable: its plugin %PLUGIN% could not be loaded (%WHY%). "
+                                      "Reinstall qm03 to repair it.";
+    QTest::newRow("another interface's") << "file:" QM03_OTHER_KIND_PLUGIN_PATH
+                                         << "qm03: Publishing is unavailable: %PLUGIN% is not this version's plugin for "
+                                            "it. Reinstall qm03 to repair it.";
+}
+
+// Exit 7 with one line that names the file and what to reinstall; 7, not 3, shows it came
+// before the port (which does not exist) was opened.
+void PublishEndToEnd::aPluginThatCannotServeIsSaidBeforeAnyPort() {
+    QFETCH(QString, plugin);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    const QString program = copyOfQm03(dir);
+    QVERIFY(!program.isEmpty());
+    const QString path = dir.filePath(QStringLiteral("bin/plugins/qm03-publish.so"));
+    if (!plugin.isEmpty()) QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin/plugins"))));
+    if (plugin.startsWith(QStringLiteral("bytes:"))) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(plugin.mid(6).toUtf8());
+    } else if (plugin.startsWith(QStringLiteral("file:"))) {
+        QVERIFY(QFile::copy(plugin.mid(5), path));
+    }
+    QPluginLoader loader(path);
+    if (line.contains(QStringLiteral("%WHY%"))) QVERIFY(!loader.load());
+    line.replace(QStringLiteral("%PLUGIN%"), path).replace(QStringLiteral("%WHY%"), loader.errorString());
+
+    Publish publish({QStringLiteral("--port"), QStringLiteral("/nonexistent/tty"), QStringLiteral("--mqtt"),
+                     QStringLiteral("127.0.0.1")},
+                    program);
+    QCOMPARE(publish.finished(), 7);
+    QCOMPARE(publish.err(), line + QLatin1Char('\n'));
+}
+
+// A copy of qm03 with its plugin beside it: monitor maps none of the network's libraries,
+// publish finds the plugin and maps the MQTT client's, and Qt Network never.
+void PublishEndToEnd::onlyPublishMapsTheNetworksLibraries() {
+    QTemporaryDir dir;
+    const QString program = copyOfQm03(dir);
+    QVERIFY(!program.isEmpty());
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin/plugins"))));
+    QVERIFY(QFile::copy(QStringLiteral(QM03_PUBLISH_PLUGIN_PATH), dir.filePath(QStringLiteral("bin/plugins/qm03-publish.so"))));
+    const QString link = dir.filePath(QStringLiteral("link"));
+    Sim sim(link);
+
+    QProcess monitor;
+    monitor.start(program, {QStringLiteral("monitor"), QStringLiteral("--port"), link});
+    QVERIFY(QTest::qWaitFor([&] { return monitor.canReadLine(); }, deadlineMs));
+    QCOMPARE(networkFiles(monitor.processId()), QStringList());
+    monitor.terminate();
+    QVERIFY(monitor.waitForFinished(deadlineMs));
+    QCOMPARE(monitor.exitCode(), 0);
+
+    Broker broker(dir.path(), freePort());
+    QVERIFY(broker.start());
+    Publish publish({QStringLiteral("--port"), link, QStringLiteral("--mqtt"),
+                     QStringLiteral("127.0.0.1:%1").arg(broker.port())},
+                    program);
+    QVERIFY2(publish.stderrHas(QStringLiteral("qm03: MQTT: publishing to")), qPrintable(publish.err()));
+    QCOMPARE(networkFiles(publish.processId()),
+             (QStringList{"libcrypto", "libmosquitto", "libssl", "qm03-publish"}));
+    QCOMPARE(publish.terminate(), 0);
 }
 
 QTEST_GUILESS_MAIN(PublishEndToEnd)

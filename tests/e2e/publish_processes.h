@@ -53,13 +53,14 @@ private:
     QProcess process_;
 };
 
-// qm03 publish with the arguments given.
+// qm03 publish with the arguments given; `program` another copy of qm03.
 class Publish {
 public:
-    explicit Publish(const QStringList& args) {
-        process_.start(QStringLiteral(QM03_CLI_PATH), QStringList{QStringLiteral("publish")} + args);
+    explicit Publish(const QStringList& args, const QString& program = QStringLiteral(QM03_CLI_PATH)) {
+        process_.start(program, QStringList{QStringLiteral("publish")} + args);
         process_.waitForStarted(5000);
     }
+    qint64 processId() const { return process_.processId(); }
     ~Publish() {
         if (process_.state() != QProcess::NotRunning) process_.kill();
         process_.waitForFinished(3000);

@@ -155,6 +155,13 @@ struct LocalRun {
     Publish publish{publishArgs(link, QStringLiteral("127.0.0.1:%1").arg(server.port()))};
 };
 
+// unshare's arguments that run `command` seeing `hosts` as /etc/hosts, in a mount namespace
+// of its own.
+QStringList withHosts(const QString& hosts, const QString& command) {
+    return {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount --bind '%1' /etc/hosts && exec %2").arg(hosts, command)};
+}
+
 class FixedCalendar : public qm03engine::Calendar {
 public:
     QDateTime now() const override { return QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC); }
@@ -170,6 +177,9 @@ private slots:
     void silentBackAndStop();
     void ipv4ForANameOfBothFamilies();
     void anUnresolvableNameIsSaid();
+    void anAddressOfEitherFamilyIsUsedAsItIs_data();
+    void anAddressOfEitherFamilyIsUsedAsItIs();
+    void aNameWithOnlyIpv6AddressesIsSaid();
 };
 
 void SignalKEndToEnd::startRepeatAndClear() {
@@ -291,10 +301,7 @@ void SignalKEndToEnd::ipv4ForANameOfBothFamilies() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("::1 qm03-signalk\n127.0.0.1 qm03-signalk\n127.0.0.1 localhost\n");
     file.close();
-    const auto inNamespace = [&hosts](const QString& command) {
-        return QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                           QStringLiteral("mount --bind '%1' /etc/hosts && exec %2").arg(hosts, command)};
-    };
+    const auto inNamespace = [&hosts](const QString& command) { return withHosts(hosts, command); };
     QProcess lookup;
     lookup.start(QStringLiteral("unshare"), inNamespace(QStringLiteral("getent ahostsv6 qm03-signalk; getent ahosts qm03-signalk")));
     if (!lookup.waitForFinished(10000) || lookup.exitCode() != 0) {
@@ -343,6 +350,63 @@ void SignalKEndToEnd::anUnresolvableNameIsSaid() {
     QVERIFY(meta);
     QCOMPARE(meta->timestamp, calendar.now());
     QVERIFY(quiet.isEmpty());
+}
+
+void SignalKEndToEnd::anAddressOfEitherFamilyIsUsedAsItIs_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("ipv6");  // where the server listens: ::1, else 127.0.0.1
+
+    QTest::newRow("IPv4") << "127.0.0.1" << false;
+    QTest::newRow("IPv6") << "::1" << true;
+    QTest::newRow("IPv4 written as IPv6") << "::ffff:127.0.0.1" << false;
+}
+
+void SignalKEndToEnd::anAddressOfEitherFamilyIsUsedAsItIs() {
+    QFETCH(QString, address);
+    QFETCH(bool, ipv6);
+    Receiver server(ipv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost);
+    if (!server.bound()) QSKIP("no loopback of that family here");
+    qm03::ManualClock clock;
+    const FixedCalendar calendar;
+    qm03publisher::SignalKSender sender({address.toStdString(), server.port()}, {}, clock, calendar);
+    QSignalSpy said(&sender, &qm03publisher::SignalKSender::said);
+    qm03::ConverterStatus status;
+    status.serialNumber = 42;
+    sender.tick(status, {qm03::LinkState::Live, {}});
+    const std::optional<Delta> first = server.next(any);
+    QVERIFY(first);
+    QCOMPARE(first->source[QLatin1String("src")].toString(), QStringLiteral("0042"));
+    QVERIFY(server.next([](const Delta& d) { return d.member == QLatin1String("values"); }));
+    QVERIFY2(said.isEmpty(), qPrintable(said.value(0).value(0).toString()));
+}
+
+void SignalKEndToEnd::aNameWithOnlyIpv6AddressesIsSaid() {
+    QTemporaryDir dir;
+    const QString hosts = dir.filePath(QStringLiteral("hosts"));
+    QFile file(hosts);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("::1 qm03-signalk6\n127.0.0.1 localhost\n");
+    file.close();
+    QProcess lookup;
+    lookup.start(QStringLiteral("unshare"), withHosts(hosts, QStringLiteral("getent ahosts qm03-signalk6")));
+    if (!lookup.waitForFinished(10000) || lookup.exitCode() != 0) {
+        QSKIP("unshare -m with a bind mount needs root: a name of IPv6 alone goes untested");
+    }
+    Receiver v6(QHostAddress::LocalHostIPv6);
+    if (!v6.bound()) QSKIP("no IPv6 loopback here");
+    const QString link = dir.filePath(QStringLiteral("link"));
+    Sim sim(link);
+    QProcess publish;
+    const QStringList args = publishArgs(link, QStringLiteral("qm03-signalk6:%1").arg(v6.port()));
+    publish.start(QStringLiteral("unshare"), withHosts(hosts, QStringLiteral(QM03_CLI_PATH " publish ") + args.join(u' ')));
+    // Sent all the same, since the user may know better; and said once.
+    QVERIFY(v6.next([](const Delta& d) { return d.member == QLatin1String("values"); }));
+    ::kill(static_cast<pid_t>(publish.processId()), SIGTERM);
+    QVERIFY(publish.waitForFinished(deadlineMs));
+    QCOMPARE(publish.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(publish.readAllStandardError()),
+             QStringLiteral("qm03: Signal K: qm03-signalk6 has only IPv6 addresses (::1), but a Signal K server's UDP "
+                            "input listens on IPv4; give its IPv4 address if nothing arrives\n"));
 }
 
 QTEST_GUILESS_MAIN(SignalKEndToEnd)

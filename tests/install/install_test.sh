@@ -2,8 +2,9 @@
 # Installs the build tree into a temporary DESTDIR under /usr, as a package would, and
 # checks what the installed programs have: their files where the programs look for them,
 # qm03's bash completion as written, answers on a terminal without a display, options of
-# the publishing service that qm03 accepts, a valid desktop entry that names an
-# installed program and icon, and the window's plugins where it finds and loads them.
+# the publishing service that qm03 accepts, qm03 linking none of the network's libraries
+# and finding the plugin that holds them, a valid desktop entry that names an installed
+# program and icon, and the window's plugins where it finds and loads them.
 #   install_test.sh BUILD_DIR VERSION SOURCE_RESOURCES_DIR
 set -uo pipefail
 build="$1" version="$2" resources="$3"
@@ -21,6 +22,7 @@ expected="$(
     usr/bin/qm03 \
     usr/bin/qm03-diagnostic \
     usr/bin/qm03-sim \
+    usr/lib/qm03-diagnostic/plugins/qm03-publish.so \
     usr/lib/qm03-diagnostic/plugins/qm03-publishing.so \
     usr/lib/qm03-diagnostic/plugins/qm03-trends.so \
     usr/lib/systemd/system/qm03-publish@.service \
@@ -65,9 +67,10 @@ qm03|--version|0|qm03 $version
 qm03|--help|0|qm03: the QM-03 converter from the command line, for test benches and boats.
 ROWS
 
-# The service's options, as shipped and as in the commented example, pass qm03's checks: with
-# no such port it stops at opening it (3), not at refusing them (2). A login comes with the
-# password file that the login drop-in passes.
+# The service's options, as shipped and as in the commented example, pass qm03's checks and
+# find the publishing plugin: with no such port it stops at opening it (3), not at refusing
+# them (2) nor for want of the plugin (7). A login comes with the password file that the
+# login drop-in passes.
 printf 'secret\n' >"$root/mqtt-password"
 lines="$(grep -E '^#?QM03_PUBLISH_OPTIONS=' "$root/etc/default/qm03-publish")"
 [ "$(wc -l <<<"$lines")" = 2 ] || fail "the options file's QM03_PUBLISH_OPTIONS lines: '$lines'"
@@ -78,6 +81,19 @@ while IFS= read -r line; do
   got=$?
   [ "$got" = 3 ] || fail "qm03 publish ${args[*]}: exit $got; wanted 3"
 done <<<"$lines"
+
+# Only publish needs the network: qm03 links none of its libraries, and publish looks for
+# them in the installed plugins folder.
+linked="$(ldd "$root/usr/bin/qm03" | grep -oE 'lib(mosquitto|Qt6Network|ssl|crypto|gssapi_krb5)\.so[^ ]*' | tr '\n' ' ')"
+[ -z "$linked" ] || fail "qm03 links the network's libraries: $linked"
+plugin=usr/lib/qm03-diagnostic/plugins/qm03-publish.so
+mv "$root/$plugin" "$root/$plugin.away"
+output="$(env -i PATH=/usr/bin:/bin "$root/usr/bin/qm03" publish --port /dev/qm03-no-such-port --mqtt localhost 2>&1)"
+got=$?
+mv "$root/$plugin.away" "$root/$plugin"
+wanted="qm03: Publishing is unavailable: its plugin $root/$plugin is missing. Reinstall qm03 to get it back."
+[ "$got" = 7 ] && [ "$output" = "$wanted" ] ||
+  fail "qm03 publish without its plugin: exit $got, '$output'; wanted exit 7, '$wanted'"
 
 source_tree="$(cd "$(dirname "$0")/../.." && pwd)"
 cmp -s "$root/usr/share/bash-completion/completions/qm03" "$source_tree/packaging/qm03.bash-completion" ||

@@ -49,13 +49,15 @@ resource_entries="$(
   find . -type f | sed 's|^\./||' | while read -r f; do file "usr/share/qm03-diagnostic/resources/$f"; done
 )"
 check_contents "$cli" "$(
-  for d in etc etc/default usr usr/bin usr/lib usr/lib/systemd usr/lib/systemd/system usr/share \
+  for d in etc etc/default usr usr/bin usr/lib usr/lib/qm03-diagnostic usr/lib/qm03-diagnostic/plugins \
+           usr/lib/systemd usr/lib/systemd/system usr/share \
            usr/share/bash-completion usr/share/bash-completion/completions usr/share/doc usr/share/doc/qm03 usr/share/lintian usr/share/lintian/overrides usr/share/man \
            usr/share/man/man1 usr/share/qm03-diagnostic usr/share/qm03-diagnostic/resources; do
     dir "$d"
   done
   file etc/default/qm03-publish
   program usr/bin/qm03
+  file usr/lib/qm03-diagnostic/plugins/qm03-publish.so
   file usr/lib/systemd/system/qm03-publish@.service
   file usr/share/bash-completion/completions/qm03
   file usr/share/doc/qm03/changelog.gz
@@ -99,9 +101,9 @@ while IFS='|' read -r deb field relations; do
   got="$(names "$deb" "$field" | tr '\n' ' ' | sed 's/ $//')"
   [ "$got" = "$relations" ] || fail "$(basename "$deb") $field names '$got'; wanted '$relations'"
 done <<ROWS
-$cli|Depends|libc6 libgcc-s1 libmosquitto1 libqt6core6 libqt6network6 libqt6serialport6 libstdc++6
+$cli|Depends|libc6 libgcc-s1 libmosquitto1 libqt6core6 libqt6serialport6 libstdc++6
 $cli|Recommends|avrdude
-$window|Depends|libc6 libgcc-s1 libmosquitto1 libqt6charts6 libqt6core6 libqt6dbus6 libqt6gui6 libqt6keychain1 libqt6network6 libqt6serialport6 libqt6widgets6 libstdc++6 qm03 qt6-qpa-plugins
+$window|Depends|libc6 libgcc-s1 libmosquitto1 libqt6charts6 libqt6core6 libqt6dbus6 libqt6gui6 libqt6keychain1 libqt6serialport6 libqt6widgets6 libstdc++6 qm03 qt6-qpa-plugins
 $window|Recommends|avrdude
 ROWS
 

@@ -2,8 +2,9 @@
 # The publishing service on a machine without systemd as PID 1: the qm03 package's maintainer
 # scripts as dpkg runs them, with and without a running systemd, and the real qm03 publish
 # inside the unit's restrictions, rebuilt with setpriv, bubblewrap and seccomp, against the
-# simulator: it publishes to MQTT and Signal K, takes the port's lock where the window sees it,
-# and ends well on SIGTERM. Needs root (to fake a running systemd and to change users); skipped (77) otherwise.
+# simulator: it loads its publishing plugin from the installed layout's lib folder, publishes
+# to MQTT and Signal K, takes the port's lock where the window sees it, and ends well on
+# SIGTERM. Needs root (to fake a running systemd and to change users); skipped (77) otherwise.
 #   service_test.sh BUILD_DIR
 set -uo pipefail
 build="$1"
@@ -98,6 +99,12 @@ done
 #   UMask=               the unit's umask
 chmod 755 "$work"
 cp "$build/qm03" "$build/qm03-sim" "$work/" || { echo "FAIL: no qm03 and qm03-sim in $build"; exit 1; }
+# As installed: the program in bin, its plugin in lib/qm03-diagnostic/plugins, which it
+# maps executable under MemoryDenyWriteExecute.
+mkdir -p "$work/usr/bin" "$work/usr/lib/qm03-diagnostic/plugins"
+mv "$work/qm03" "$work/usr/bin/qm03"
+cp "$build/plugins/qm03-publish.so" "$work/usr/lib/qm03-diagnostic/plugins/" ||
+  { echo "FAIL: no plugins/qm03-publish.so in $build"; exit 1; }
 # The sandbox hides /tmp and /home, where the sources may be.
 cp "$here/unit_seccomp.py" "$unit" "$work/"
 mkdir -p "$work/proc" "$work/state"
@@ -169,7 +176,7 @@ unshare --mount --propagation private sh -c '
   --ro-bind "$work" "$work" --bind "$work/state" "$work/state" "${binds[@]}" \
   --dev /dev --tmpfs /dev/pts --dev-bind "$pty" "$pty" --ro-bind "$work/proc" /proc \
   -- /usr/bin/python3 "$work/unit_seccomp.py" "$work/$(basename "$unit")" -- \
-  "$work/qm03" publish --port "$work/port" --mqtt "localhost:$broker" --signalk-udp "127.0.0.1:$udp" \
+  "$work/usr/bin/qm03" publish --port "$work/port" --mqtt "localhost:$broker" --signalk-udp "127.0.0.1:$udp" \
   --record "$work/state" \
   >"$work/publish.log" 2>&1 &
 sandbox=$!
@@ -206,10 +213,12 @@ NoNewPrivs|1
 Seccomp|2
 Seccomp_filters|3
 ROWS
+grep -qF " $work/usr/lib/qm03-diagnostic/plugins/qm03-publish.so" "/proc/$pid/maps" ||
+  fail "the program has not mapped its plugin from $work/usr/lib/qm03-diagnostic/plugins"
 [ "$(stat -c '%U %a' "$lock")" = "nobody 644" ] || fail "the lock is $(stat -c '%U %a' "$lock"); wanted nobody's, 644"
 
 # The window, another account in dialout, finds the port taken and names its holder.
-other="$(setpriv --reuid=65533 --regid=65533 --groups="$dialout" "$work/qm03" publish --port "$work/port" \
+other="$(setpriv --reuid=65533 --regid=65533 --groups="$dialout" "$work/usr/bin/qm03" publish --port "$work/port" \
   --signalk-udp 127.0.0.1:9 2>&1)"
 status=$?
 [ "$status" = 3 ] || fail "a second qm03 on the port: exit $status; wanted 3"
