@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What qm03-diagnostic costs next to CuteCom, a general Qt serial terminal showing the same
 # simulated stream in hex, both measured over the same seconds on virtual displays of their own,
-# and next to build/bare_window, a bare Qt Widgets window (two tabs, a label and a text box):
-# the floor any Qt Widgets program starts from.
+# and next to build/bare_window, a bare Qt Widgets window (two tabs, a label and a text box)
+# as large as the program's: the floor any Qt Widgets program of that size starts from.
 #   - start-up: from launch until the window is mapped, the bare window's too;
 #   - CPU share of one core, the program on the Status page, then on the Raw Data page;
 #   - resident memory after both pages, the bare window's once shown, and where both lie;
@@ -89,10 +89,12 @@ EOF
   pids+=("$cc")
   cc_window="$(window_mapped "$cc_display" '^CuteCom')" || { tail -n 5 "$dir/cc.out" >&2; return 1; }
   cc_ms=$(($(now_ms) - t0))
-  local bare_ms
+  # The window's backing store grows with its area: the yardstick takes the program's size.
+  local bare_ms app_size
+  app_size="$(DISPLAY="$app_display" xdotool getwindowgeometry "$app_window" | awk '/Geometry:/ {print $2}')"
   t0="$(now_ms)"
   HOME="$dir/bare-home" XDG_RUNTIME_DIR="$dir" DISPLAY="$bare_display" \
-    "$build/bare_window" >"$dir/bare.out" 2>&1 &
+    "$build/bare_window" "$app_size" >"$dir/bare.out" 2>&1 &
   local bare=$!
   pids+=("$bare")
   window_mapped "$bare_display" '^Bare Qt yardstick$' >/dev/null || { tail -n 5 "$dir/bare.out" >&2; return 1; }
