@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -60,12 +61,13 @@ const QUrl driverPage{QStringLiteral("https://ftdichip.com/drivers/vcp-drivers/"
 QString programTitle() { return MainWindow::tr("QM-03 Diagnostic tool"); }
 
 // The product picture from the resources folder, at the size it is shown; the full-size
-// image, four times as wide, is dropped. Read as PNG by name: guessing the format would
+// image, many times larger, is not kept. Read as PNG by name: guessing the format would
 // load every image format plugin, and a QPixmap loaded from a file would keep the
 // full-size image in Qt's pixmap cache for the program's life.
 QPixmap productPicture(qm03::ResourcesFolder& resources, const QSize& size, qreal ratio) {
-    QImageReader reader(QDir(QString::fromStdString(resources.path())).filePath(QStringLiteral("QM03112.png")),
-                        QByteArrayLiteral("png"));
+    QFile file(QDir(QString::fromStdString(resources.path())).filePath(QStringLiteral("QM03112.png")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&file, QByteArrayLiteral("png"));
     reader.setAutoDetectImageFormat(false);
     const QImage full = reader.read();
     if (full.isNull()) return {};
