@@ -32,7 +32,9 @@ start_xvfb() {
     n=$((60 + RANDOM % 200))
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
   done
-  Xvfb ":$n" -screen 0 1024x900x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: by default the server resets when its last client leaves, and a program
+  # connecting meanwhile, just after the check below, fails to open the display.
+  Xvfb ":$n" -screen 0 1024x900x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   pids+=($!)
   xvfb_display=":$n"
   for _ in $(seq 500); do

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # What qm03-diagnostic costs next to CuteCom, a general Qt serial terminal showing the same
-# simulated stream in hex, both measured over the same seconds on virtual displays of their own:
-#   - start-up: from launch until the window is mapped;
+# simulated stream in hex, both measured over the same seconds on virtual displays of their own,
+# and next to build/bare_window, a bare Qt Widgets window (two tabs, a label and a text box)
+# as large as the program's: the floor any Qt Widgets program of that size starts from.
+#   - start-up: from launch until the window is mapped, the bare window's too;
 #   - CPU share of one core, the program on the Status page, then on the Raw Data page;
-#   - resident memory after both pages, and where it lies;
+#   - resident memory after both pages, the bare window's once shown, and where both lie;
 #   - the program alone: a line that talks nonsense (Status page), then the converter gone (the simulator
 #     ended while connected).
 # Each run prints a line; the medians (and ranges) over the runs come last.
 # Needs xvfb, xdotool and cutecom (scripts/setup installs them); uses the programs in build/
-# (or BUILD_DIR=) without building.
+# (or BUILD_DIR=) without building: qm03-diagnostic, qm03-sim and bare_window.
 #   bench/page_cpu.sh [runs] [seconds-per-page] [frames-per-second]
 #   JUNK_SECONDS=60 UNPLUGGED_SECONDS=10 SHOT=raw.png bench/page_cpu.sh
 set -euo pipefail
@@ -37,12 +39,14 @@ measure_pair() {
 
 one_run() {
   local run="$1" dir="$work/run$1"
-  local app_display cc_display
-  mkdir -p "$dir/app-home" "$dir/cc-home/.config/CuteCom"
+  local app_display cc_display bare_display
+  mkdir -p "$dir/app-home" "$dir/cc-home/.config/CuteCom" "$dir/bare-home"
   start_xvfb
   app_display="$xvfb_display"
   start_xvfb
   cc_display="$xvfb_display"
+  start_xvfb
+  bare_display="$xvfb_display"
 
   mkfifo "$dir/sim-in"
   "$build/qm03-sim" --steady --rate "$rate" --link "$dir/port" <"$dir/sim-in" >"$dir/sim.out" 2>&1 &
@@ -85,6 +89,16 @@ EOF
   pids+=("$cc")
   cc_window="$(window_mapped "$cc_display" '^CuteCom')" || { tail -n 5 "$dir/cc.out" >&2; return 1; }
   cc_ms=$(($(now_ms) - t0))
+  # The window's backing store grows with its area: the yardstick takes the program's size.
+  local bare_ms app_size
+  app_size="$(DISPLAY="$app_display" xdotool getwindowgeometry "$app_window" | awk '/Geometry:/ {print $2}')"
+  t0="$(now_ms)"
+  HOME="$dir/bare-home" XDG_RUNTIME_DIR="$dir" DISPLAY="$bare_display" \
+    "$build/bare_window" "$app_size" >"$dir/bare.out" 2>&1 &
+  local bare=$!
+  pids+=("$bare")
+  window_mapped "$bare_display" '^Bare Qt yardstick$' >/dev/null || { tail -n 5 "$dir/bare.out" >&2; return 1; }
+  bare_ms=$(($(now_ms) - t0))
   sleep 1
 
   # Without a window manager both windows sit at 0,0; the program's content area starts
@@ -99,7 +113,13 @@ EOF
   if box="$(window_mapped "$cc_display" '^Device Error$' 2>/dev/null)"; then
     DISPLAY="$cc_display" xdotool windowunmap "$box"
   fi
-  sleep 18  # the pages open 5.5 s after connecting, then the settings read takes 10 s
+  # The bare window has settled; it is gone before the CPU is measured.
+  sleep 1
+  local bare_rss
+  bare_rss="$(rss_mb "$bare")"
+  bench/rss_libraries.sh "$bare" 12 >"$work/bare-libraries"
+  kill "$bare"
+  sleep 17  # the pages open 5.5 s after connecting, then the settings read takes 10 s
 
   local status raw
   DISPLAY="$app_display" xdotool mousemove --window "$app_window" 35 $((132 + menu)) click 1   # Status tab
@@ -133,17 +153,18 @@ EOF
   local s_app=$1 s_cc=$2
   set -- $raw
   local r_app=$1 r_cc=$2
-  printf '%s %s %s %s %s %s %s %s %s %s %s %s %s %s %s\n' "$run" \
+  printf '%s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s\n' "$run" \
     "$s_app" "$s_cc" "$(ratio "$s_app" "$s_cc")" \
     "$r_app" "$r_cc" "$(ratio "$r_app" "$r_cc")" \
     "$app_rss" "$cc_rss" "$(ratio "$app_rss" "$cc_rss")" \
-    "$app_ms" "$cc_ms" "$(ratio "$app_ms" "$cc_ms")" "$junk" "$unplugged" >>"$work/runs"
+    "$app_ms" "$cc_ms" "$(ratio "$app_ms" "$cc_ms")" "$junk" "$unplugged" \
+    "$bare_rss" "$(ratio "$app_rss" "$bare_rss")" "$bare_ms" "$(ratio "$app_ms" "$bare_ms")" >>"$work/runs"
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
   pids=()
 }
 
-columns="run status% cutecom% ratio raw% cutecom% ratio rss-MB cutecom-MB ratio start-ms cutecom-ms ratio junk% unplugged%"
+columns="run status% cutecom% ratio raw% cutecom% ratio rss-MB cutecom-MB ratio start-ms cutecom-ms ratio junk% unplugged% bare-MB ratio bare-ms ratio"
 echo "$columns" | tr ' ' '\t'
 : >"$work/runs"
 for run in $(seq "$runs"); do
@@ -162,9 +183,14 @@ echo "median (range) of $runs runs, $rate frames/s, $seconds s a page, junk $jun
 printf '  CPU, Status page:   %s %% of a core; CuteCom %s %%; ratio %s\n' "$(summary 2)" "$(summary 3)" "$(summary 4)"
 printf '  CPU, Raw Data page: %s %%; CuteCom %s %%; ratio %s\n' "$(summary 5)" "$(summary 6)" "$(summary 7)"
 printf '  RSS:                %s MB; CuteCom %s MB; ratio %s\n' "$(summary 8)" "$(summary 9)" "$(summary 10)"
+printf '                      bare window %s MB; ratio %s\n' "$(summary 16)" "$(summary 17)"
 printf '  start to window:    %s ms; CuteCom %s ms; ratio %s\n' "$(summary 11)" "$(summary 12)" "$(summary 13)"
+printf '                      bare window %s ms; ratio %s\n' "$(summary 18)" "$(summary 19)"
 printf '  junk:               %s %%\n' "$(summary 14)"
 printf '  unplugged:          %s %%\n' "$(summary 15)"
 echo
 echo "the program's resident memory in the last run (bench/rss_libraries.sh):"
 cat "$work/libraries"
+echo
+echo "the bare window's:"
+cat "$work/bare-libraries"

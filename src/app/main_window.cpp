@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -59,11 +61,20 @@ const QUrl driverPage{QStringLiteral("https://ftdichip.com/drivers/vcp-drivers/"
 
 QString programTitle() { return MainWindow::tr("QM-03 Diagnostic tool"); }
 
-// The product picture, loaded from the resources folder on first use and kept.
-const QPixmap& productPicture(qm03::ResourcesFolder& resources) {
-    static const QPixmap picture(
-        QDir(QString::fromStdString(resources.path())).filePath(QStringLiteral("QM03112.png")));
-    return picture;
+// The product picture from the resources folder, at the size it is shown; the full-size
+// image, many times larger, is not kept. Read as PNG by name: guessing the format would
+// load every image format plugin, and a QPixmap loaded from a file would keep the
+// full-size image in Qt's pixmap cache for the program's life.
+QPixmap productPicture(qm03::ResourcesFolder& resources, const QSize& size, qreal ratio) {
+    QFile file(QDir(QString::fromStdString(resources.path())).filePath(QStringLiteral("QM03112.png")));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QImageReader reader(&file, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    const QImage full = reader.read();
+    if (full.isNull()) return {};
+    QPixmap shown = QPixmap::fromImage(full).scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(ratio);
+    return shown;
 }
 
 void setUnderline(QLabel* label, bool underline) {
@@ -178,13 +189,8 @@ TrendsWindow* MainWindow::trends() {
 void MainWindow::buildTopStrip() {
     picture_ = placed(new QLabel(content_), pictureRect, QStringLiteral("productPicture"));
     picture_->setAlignment(Qt::AlignCenter);
-    const QPixmap& picture = productPicture(env_.resources);
-    if (!picture.isNull()) {
-        const qreal ratio = devicePixelRatio();
-        QPixmap shown = picture.scaled(picture_->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        shown.setDevicePixelRatio(ratio);
-        picture_->setPixmap(shown);
-    }
+    const QPixmap picture = productPicture(env_.resources, picture_->size(), devicePixelRatio());
+    if (!picture.isNull()) picture_->setPixmap(picture);
 
     portPopup_ = placed(new QComboBox(content_), portPopupRect, QStringLiteral("portPopup"));
     placed(makeLabel(content_, tr("Serial Port"), QStringLiteral("portLabel")), portLabelRect,

@@ -88,6 +88,8 @@ private slots:
     void siblingsOverlapOnlyWhereDesignedAndTheLaterLiesOnTop();
     void controlsAreNamedForWhatTheyAre();
     void designTimeTextsAndAppearance();
+    void productPictureFitsItsBox_data();
+    void productPictureFitsItsBox();
     void aPortAppearsWithinOneRefreshAndEnablesConnect();
     void connectAndDisconnectSwitchTheTopStrip();
     void failedOpenLeavesTheWindowDisconnected();
@@ -279,6 +281,40 @@ void WindowTest::designTimeTextsAndAppearance() {
     auto* path = static_cast<QLineEdit*>(control("firmwarePathField"));
     QVERIFY(path->isReadOnly());
     QCOMPARE(path->placeholderText(), QStringLiteral("drop .hex file here"));
+}
+
+void WindowTest::productPictureFitsItsBox_data() {
+    QTest::addColumn<QSize>("picture");  // empty: no picture in the resources folder
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("the shipped picture's proportions") << QSize(716, 292) << QSize(179, 73);
+    QTest::newRow("wider than the box") << QSize(800, 200) << QSize(179, 44);
+    QTest::newRow("taller than the box") << QSize(100, 200) << QSize(36, 73);
+    QTest::newRow("no picture") << QSize() << QSize(0, 0);
+}
+
+void WindowTest::productPictureFitsItsBox() {
+    QFETCH(QSize, picture);
+    QFETCH(QSize, shown);
+    QTemporaryDir resources;
+    QVERIFY(resources.isValid());
+    const QString file = resources.filePath(QStringLiteral("QM03112.png"));
+    if (picture.isValid()) {
+        // Colours that change across it and a transparent band, so any other scaling shows.
+        QImage image(picture, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                image.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, y < image.height() / 4 ? 0 : 255));
+            }
+        }
+        QVERIFY(image.save(file, "PNG"));
+    }
+    WindowHarness h({}, resources.path().toStdString());
+    const QPixmap pixmap = h.window.findChild<QLabel*>(QStringLiteral("productPicture"))->pixmap();
+    QCOMPARE(pixmap.deviceIndependentSize().toSize(), shown);
+    if (!picture.isValid()) return;
+    // As Qt draws a picture scaled smoothly from the file.
+    const QPixmap expected = QPixmap(file).scaled(QSize(179, 73), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QCOMPARE(pixmap.toImage(), expected.toImage());
 }
 
 void WindowTest::aPortAppearsWithinOneRefreshAndEnablesConnect() {
