@@ -17,7 +17,7 @@ echo "groups:"
 group "Qt Charts and its Qt OpenGL modules (the Trends window)" 'libQt6(Charts|OpenGL|OpenGLWidgets)\.so'
 group "GL dispatch libraries (linked by Qt Gui itself)" 'lib(GLdispatch|GLX|OpenGL|EGL)\.so'
 group "MQTT client and TLS (publishing's plugin)" 'lib(mosquitto|ssl|crypto)\.so'
-group "Qt Network and Kerberos (nothing of ours loads them)" 'lib(Qt6Network|gssapi_krb5|krb5|k5crypto|krb5support|com_err|proxy|brotli.*)\.so'
+group "Qt Network and Kerberos (nothing of ours loads them)" 'lib(Qt6Network|gssapi_krb5|krb5|k5crypto|krb5support|com_err|proxy)\.so'
 group "keychain (the MQTT password)" 'libqt6keychain\.so'
 # What any Qt Widgets window has too, in amounts that depend on what it shows.
 group "fonts (a file per family and weight drawn or measured)" '\.(ttf|otf|ttc|pfb|pcf)(\.gz)?$'
