@@ -131,9 +131,9 @@ void PluginsTest::eachPluginIsLoadedWhenItsFeatureIsFirstNeeded() {
 
     openPublishingDialog(w).reject();
     QCOMPARE(loadedOnDemand(), QStringList({QStringLiteral("qm03-publishing.so"), QStringLiteral("libmosquitto.so"),
-                                            QStringLiteral("libssl.so"), QStringLiteral("libQt6Network.so"),
-                                            QStringLiteral("libqt6keychain.so"), QStringLiteral("qm03-trends.so"),
-                                            QStringLiteral("libQt6Charts.so"), QStringLiteral("libQt6OpenGL.so")}));
+                                            QStringLiteral("libssl.so"), QStringLiteral("libqt6keychain.so"),
+                                            QStringLiteral("qm03-trends.so"), QStringLiteral("libQt6Charts.so"),
+                                            QStringLiteral("libQt6OpenGL.so")}));
     QCOMPARE(h.messages.texts, QStringList());
 }
 
