@@ -1,8 +1,8 @@
 // What the Raw Data page costs per copy of the frame log, on the offscreen platform: the
 // log entries for a quarter second of frames, the copy into the view, and the repaint
 // that follows, each in CPU time of the program's thread. 450 frames/s makes every copy
-// a whole new text; 40 frames/s leaves most of the view in place.
-//   build/raw_page_benchmark [copies]
+// a whole new text; at 40 frames/s most of the text stays.
+//   build/raw_page_benchmark [copies] [frames-per-second...]
 #include <QApplication>
 #include <QEvent>
 #include <QPlainTextEdit>
@@ -10,7 +10,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -96,8 +95,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int copies = argc > 1 ? std::atoi(argv[1]) : 400;
+    std::vector<int> rates;
+    for (int i = 2; i < argc; ++i) rates.push_back(std::atoi(argv[i]));
+    if (rates.empty()) rates = {450, 40};
     std::printf("frames/s  entries-us  copy-us  paint-us  total-us  %%-of-a-core\n");
-    for (const int rate : {450, 40}) {
+    for (const int rate : rates) {
         const Figures f = run(rate, copies);
         const double total = f.entries + f.copy + f.paint;
         const double copiesPerSecond = 1000.0 / qm03app::RawDataPage::copyPeriod;
