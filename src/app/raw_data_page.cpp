@@ -3,8 +3,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "app/controls.h"
 
@@ -66,21 +68,41 @@ void RawDataPage::copyLog() {
     // the whole text.
     const std::optional<std::string_view> added = shownMark_ ? log_->addedSince(*shownMark_) : std::nullopt;
     shownMark_ = log_->mark();
-    QTextCursor edit(view_->document());
+    const std::string_view top = added ? *added : std::string_view(log_->text());
+    QString inserted = QString::fromLatin1(top.data(), static_cast<qsizetype>(top.size()));
+    QTextDocument* doc = view_->document();
+    QTextCursor edit(doc);
     edit.beginEditBlock();
-    if (added) {
-        edit.insertText(QString::fromLatin1(added->data(), static_cast<qsizetype>(added->size())));
-        edit.setPosition(static_cast<int>(log_->text().size()));
-        edit.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    if (doc->characterCount() > 1) {
+        // The view's own cursor sits at the top, and text put in at its place would push it
+        // down; moving it back up lays out every line it passed, seen or not. So the new
+        // top goes in after the first character, followed by a copy of it, and the first
+        // character then goes: the text is the same and the cursor never moved.
+        inserted += doc->characterAt(0);
+        edit.setPosition(1);
+        edit.insertText(inserted);
+        edit.setPosition(0);
+        edit.setPosition(1, QTextCursor::KeepAnchor);
         edit.removeSelectedText();
     } else {
-        edit.select(QTextCursor::Document);
-        edit.insertText(QString::fromLatin1(log_->text().data(), static_cast<qsizetype>(log_->text().size())));
+        edit.insertText(inserted);
+    }
+    const int kept = static_cast<int>(log_->text().size());
+    if (doc->characterCount() - 1 > kept) {
+        edit.setPosition(kept);
+        edit.setPosition(doc->characterCount() - 1, QTextCursor::KeepAnchor);
+        edit.removeSelectedText();
     }
     edit.endEditBlock();
-    // Following the frames means reading from the top, as a fresh copy would. (A cursor
-    // that keeps its place on insertion would not do: its anchor moves, and the view would
-    // hold a selection.)
+    // A new line's glyphs are worked out when it is laid out; kept, they are not worked
+    // out again to draw it.
+    const QTextBlock lastNew = doc->findBlock(static_cast<int>(top.size()));
+    for (QTextBlock block = doc->firstBlock(); block.isValid(); block = block.next()) {
+        block.layout()->setCacheEnabled(true);
+        if (block == lastNew) break;
+    }
+    // Following the frames means reading from the top, as a fresh copy would; the cursor
+    // is elsewhere when the view was empty or the user clicked into the text.
     if (view_->textCursor().position() != 0) view_->moveCursor(QTextCursor::Start);
 }
 

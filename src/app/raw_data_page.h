@@ -1,8 +1,8 @@
 // The "Raw Data" page: the frame log, newest entry first. While the page is shown it
 // copies the log into its view four times a second (only the new entries at the top; at
-// 450 frames/s that is the whole log, and laying it out is what the page costs), and
-// not while the user has scrolled away from the top or holds a selection, so a frame
-// can be read and copied.
+// 450 frames/s that is the whole log, and laying out and drawing the lines in sight is
+// what the page costs), and not while the user has scrolled away from the top or holds
+// a selection, so a frame can be read and copied.
 #pragma once
 
 #include <QTimer>

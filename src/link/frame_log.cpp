@@ -1,5 +1,7 @@
 #include "link/frame_log.h"
 
+#include <cmath>
+
 #include "common/text.h"
 
 namespace qm03 {
@@ -41,6 +43,21 @@ void appendBytes(std::string& text, std::span<const std::int64_t> frame) {
     }
 }
 
+// What formatMask gives for "000" when that is three digits, the usual case, again
+// without its general machinery. A double's fraction is exact, so comparing it with
+// one half rounds half up as formatMask's shortest decimal form does.
+void appendMilliseconds(std::string& text, double milliseconds) {
+    if (milliseconds >= 0 && milliseconds < 999.5) {
+        const double whole = std::floor(milliseconds);
+        const int rounded = static_cast<int>(whole) + (milliseconds - whole >= 0.5 ? 1 : 0);
+        const char digits[] = {static_cast<char>('0' + rounded / 100), static_cast<char>('0' + rounded / 10 % 10),
+                               static_cast<char>('0' + rounded % 10)};
+        text.append(digits, sizeof digits);
+        return;
+    }
+    text += formatMask(milliseconds, "000");
+}
+
 }  // namespace
 
 std::string receivedFrameEntry(std::span<const std::int64_t> frame, double millisecondsSinceLastData) {
@@ -48,7 +65,7 @@ std::string receivedFrameEntry(std::span<const std::int64_t> frame, double milli
     text.reserve(frame.size() * 5 + 16);
     appendBytes(text, frame);
     text += "__";
-    text += formatMask(millisecondsSinceLastData, "000");
+    appendMilliseconds(text, millisecondsSinceLastData);
     text += " ms\n";
     return text;
 }

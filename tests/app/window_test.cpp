@@ -11,10 +11,13 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/app_info.h"
 #include "app/menu_bar.h"
@@ -100,6 +103,7 @@ private slots:
     void rawDataPageShowsTheFrameLogWhileSelected();
     void frameLogPausesWhileTheUserReads();
     void frameLogViewMatchesTheLogAfterEveryCopy();
+    void frameLogViewFollowsEveryKindOfChange();
     void waitingForAnUnpluggedDeviceStaysConnectedAndSaysSo();
     void returnKeyPressesConnect();
     void closingTheWindowClosesThePort();
@@ -555,6 +559,57 @@ void WindowTest::frameLogViewMatchesTheLogAfterEveryCopy() {
         QCOMPARE(w.rawDataPage().frameLogText(), QString::fromStdString(log.text()));
     }
     QCOMPARE(log.text().size(), qm03::FrameLog::kept);
+}
+
+// The page on its own, under every kind of change the log can see between two copies:
+// after each copy the view reads as the log does, and it is left following the frames,
+// at the top with nothing selected, even where the user had clicked into the text.
+void WindowTest::frameLogViewFollowsEveryKindOfChange() {
+    const std::string frame = "006  008  001  002  001  045  003  232  004  000  010  013  __000 ms\n";
+    const std::string sent = " sending  : 029  000  010  013  \n";
+    const std::string longJunk = " junk1:" + std::string(3500, 'A') + "\nposition :-1\n";
+    struct Step {
+        const char* name;
+        enum { Put, Set, Click } kind;
+        std::string text;
+        int count = 1;
+    };
+    const std::vector<Step> steps = {
+        {"nothing yet", Step::Put, "", 0},
+        {"the first entry, into an empty view", Step::Put, frame},
+        {"a few entries on top", Step::Put, sent, 3},
+        {"more than the whole log: the tail goes", Step::Put, frame, 60},
+        {"one entry: the tail is cut inside a line", Step::Put, sent},
+        {"the text set, starting with a blank line", Step::Set, "\nafter a blank line\n"},
+        {"entries above a blank first line", Step::Put, frame, 2},
+        {"the user clicked into the text", Step::Click, "", 10},
+        {"an entry while the cursor is inside the text", Step::Put, sent},
+        {"the text emptied", Step::Set, ""},
+        {"one entry longer than the log", Step::Put, longJunk},
+        {"an entry above a line cut at the end", Step::Put, frame},
+    };
+
+    qm03::FrameLog log;
+    RawDataPage page;
+    page.resize(722, 720);
+    page.show();
+    auto* view = page.findChild<QPlainTextEdit*>(QStringLiteral("frameLogView"));
+    page.follow(log);
+    for (const Step& step : steps) {
+        if (step.kind == Step::Click) {
+            QTextCursor inside(view->document());
+            inside.setPosition(step.count);
+            view->setTextCursor(inside);
+            QVERIFY2(!page.paused(), step.name);
+            continue;
+        }
+        if (step.kind == Step::Set) log.setText(step.text);
+        for (int i = 0; i < step.count && step.kind == Step::Put; ++i) log.putAtTop(step.text);
+        page.copyLog();
+        QVERIFY2(page.frameLogText() == QString::fromStdString(log.text()), step.name);
+        QVERIFY2(view->textCursor().position() == 0 && !view->textCursor().hasSelection(), step.name);
+        QVERIFY2(!page.paused(), step.name);
+    }
 }
 
 void WindowTest::waitingForAnUnpluggedDeviceStaysConnectedAndSaysSo() {

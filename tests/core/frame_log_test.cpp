@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "link/frame_log.h"
 
 namespace qm03 {
@@ -78,6 +81,45 @@ TEST(FrameLogEntries, EveryByteAsThreeDigits) {
     EXPECT_EQ(receivedFrameEntry(received, 1234), "000  009  010  099  100  255  1000  __1234 ms\n");
     const std::int64_t sent[] = {41, 2, 17, 112, 10, 13};
     EXPECT_EQ(sentFrameEntry(sent), " sending  : 041  002  017  112  010  013  \n");
+}
+
+// The milliseconds since the last data frame, rounded half up, at least three digits,
+// whatever the clock gives: ties, the doubles either side of them, a negative interval.
+TEST(FrameLogEntries, MillisecondsRoundHalfUpToAtLeastThreeDigits) {
+    const struct {
+        double milliseconds;
+        const char* shown;
+    } cases[] = {
+        {0.0, "000"},
+        {-0.0, "000"},
+        {0.49999999999999994, "000"},
+        {0.5, "001"},
+        {1.0000000000000002, "001"},
+        {2.5, "003"},
+        {41.49999999999999, "041"},
+        {41.5, "042"},
+        {998.5, "999"},
+        {999.4999999999999, "999"},
+        {999.5, "1000"},
+        {86400000.25, "86400000"},
+        {-0.3, "-000"},
+        {-2.5, "-003"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<double>::infinity(), "Inf"},
+    };
+    const std::int64_t frame[] = {6, 2, 10, 13};
+    for (const auto& c : cases) {
+        EXPECT_EQ(receivedFrameEntry(frame, c.milliseconds), std::string("006  002  010  013  __") + c.shown + " ms\n")
+            << c.milliseconds;
+    }
+    // Every eighth of a millisecond up to past 1000, and the doubles either side, as the
+    // general mask formatting gives them.
+    for (int eighths = 0; eighths <= 8016; ++eighths) {
+        const double exact = eighths / 8.0;
+        for (const double ms : {std::nextafter(exact, 0.0), exact, std::nextafter(exact, 2000.0)}) {
+            ASSERT_EQ(receivedFrameEntry(frame, ms), "006  002  010  013  __" + formatMask(ms, "000") + " ms\n") << ms;
+        }
+    }
 }
 
 }  // namespace
