@@ -119,13 +119,27 @@ void SignalKSender::stop() {
 void SignalKSender::lookUp() {
     looking_ = true;
     lastLookupMs_ = clock_.milliseconds();
-    // The last one has answered, so its thread has ended or is about to.
-    if (lookup_.joinable()) lookup_.join();
     lookup_ = std::thread([this, server = server_] {
-        const Answer answer = resolve(server, 0);
-        // Delivered on the sender's thread; the sender outlives this thread, which it joins.
-        QMetaObject::invokeMethod(this, [this, answer] { found(answer); }, Qt::QueuedConnection);
+        Answer answer = resolve(server, 0);
+        {
+            const std::lock_guard lock(answerMutex_);
+            answer_ = std::move(answer);
+        }
+        // The answer crosses under the lock; the queued call, by name, carries nothing but
+        // the wake-up, so that no data of ours goes through Qt's event queue unseen by the
+        // thread sanitizer.
+        QMetaObject::invokeMethod(this, "lookedUp", Qt::QueuedConnection);
     });
+}
+
+void SignalKSender::lookedUp() {
+    lookup_.join();
+    std::optional<Answer> answer;
+    {
+        const std::lock_guard lock(answerMutex_);
+        answer = std::exchange(answer_, std::nullopt);
+    }
+    if (answer) found(*answer);
 }
 
 void SignalKSender::found(const Answer& answer) {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -63,6 +64,10 @@ signals:
     // One line for the user: where the deltas go when that is not plain, or why nowhere.
     void said(const QString& line);
 
+private slots:
+    // The lookup's thread has answered.
+    void lookedUp();
+
 private:
     void lookUp();
     void found(const Answer& answer);
@@ -82,6 +87,8 @@ private:
     bool literal_ = false;
     bool looking_ = false;
     std::thread lookup_;
+    std::mutex answerMutex_;
+    std::optional<Answer> answer_;  // the lookup's, until lookedUp() takes it
     std::optional<qint64> lastLookupMs_;
     // What was to be sent before the first answer: the start's full state.
     std::vector<QByteArray> waiting_;
