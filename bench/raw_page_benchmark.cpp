@@ -2,9 +2,12 @@
 // log entries for a quarter second of frames, the copy into the view, and the repaint
 // that follows, each in CPU time of the program's thread. 450 frames/s makes every copy
 // a whole new text; at 40 frames/s most of the text stays.
+// SHOT_DIR=folder saves the page as drawn after the last copy at each rate, so that a
+// change can be checked to draw the very same pixels.
 //   build/raw_page_benchmark [copies] [frames-per-second...]
 #include <QApplication>
 #include <QEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 
 #include <time.h>
@@ -81,6 +84,9 @@ Figures run(int framesPerSecond, int copies) {
         entries.push_back(static_cast<double>(t1 - t0) / 1000);
         copy.push_back(static_cast<double>(t2 - t1) / 1000);
         paint.push_back(static_cast<double>(t3 - t2) / 1000);
+    }
+    if (const QString folder = qEnvironmentVariable("SHOT_DIR"); !folder.isEmpty()) {
+        page.grab().save(QStringLiteral("%1/%2.png").arg(folder).arg(framesPerSecond));
     }
     if (page.frameLogText() != QString::fromStdString(log.text())) {
         std::fprintf(stderr, "the view does not read as the log does\n");
