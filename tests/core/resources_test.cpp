@@ -57,15 +57,27 @@ TEST(FindResourcesFolder, BuildTreeAndInstalledLayouts) {
 // By platform, with the folders there described rather than made: paths are spelt as Qt
 // gives the program's folder (slashes, also on Windows) and compared as the host's
 // std::filesystem writes them, so the table holds on any machine.
-TEST(FindResourcesFolder, ByPlatform) {
+struct FolderCase {
+    const char* name;
+    PlatformKind kind;
+    std::vector<std::string> folders;  // the folders that exist
+    std::string executableFolder;
+    std::string expected;
+};
+
+void expectFolders(std::string (*find)(const std::string&, PlatformKind, const ResourcesFolder::Exists&),
+                   const std::vector<FolderCase>& cases) {
     const auto spelt = [](const std::string& path) { return fs::path(path).lexically_normal().string(); };
-    const struct {
-        const char* name;
-        PlatformKind kind;
-        std::vector<std::string> folders;  // the folders that exist
-        std::string executableFolder;
-        std::string expected;
-    } cases[] = {
+    for (const FolderCase& c : cases) {
+        std::set<std::string> present;
+        for (const std::string& folder : c.folders) present.insert(spelt(folder));
+        const auto exists = [&present](const std::string& path) { return present.count(path) > 0; };
+        EXPECT_EQ(find(c.executableFolder, c.kind, exists), spelt(c.expected)) << c.name;
+    }
+}
+
+TEST(FindResourcesFolder, ByPlatform) {
+    expectFolders(findResourcesFolder, {
         {"macOS: in the .app, Contents/Resources", PlatformKind::MacOS,
          {"/Applications/QM-03 Diagnostic.app/Contents/Resources"},
          "/Applications/QM-03 Diagnostic.app/Contents/MacOS",
@@ -93,26 +105,12 @@ TEST(FindResourcesFolder, ByPlatform) {
          "/usr/share/qm03-diagnostic/resources"},
         {"Linux: no .app there", PlatformKind::Linux, {"/opt/x/Resources"}, "/opt/x/MacOS", "/opt/x/MacOS/resources"},
         {"Linux: nowhere, beside the program", PlatformKind::Linux, {}, "/usr/bin", "/usr/bin/resources"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::set<std::string> present;
-        for (const std::string& folder : c.folders) present.insert(spelt(folder));
-        const auto exists = [&present](const std::string& path) { return present.count(path) > 0; };
-        EXPECT_EQ(findResourcesFolder(c.executableFolder, c.kind, exists), spelt(c.expected));
-    }
+    });
 }
 
 // The plugins' folder by platform, in the same terms as the resources' table above.
 TEST(FindPluginsFolder, ByPlatform) {
-    const auto spelt = [](const std::string& path) { return fs::path(path).lexically_normal().string(); };
-    const struct {
-        const char* name;
-        PlatformKind kind;
-        std::vector<std::string> folders;  // the folders that exist
-        std::string executableFolder;
-        std::string expected;
-    } cases[] = {
+    expectFolders(findPluginsFolder, {
         {"Linux: the build tree's beside the program first", PlatformKind::Linux,
          {"/src/build/plugins", "/src/lib/qm03-diagnostic/plugins"}, "/src/build", "/src/build/plugins"},
         {"Linux: installed under a prefix", PlatformKind::Linux, {"/usr/lib/qm03-diagnostic/plugins"}, "/usr/bin",
@@ -125,13 +123,7 @@ TEST(FindPluginsFolder, ByPlatform) {
          {"/usr/local/lib/qm03-diagnostic/plugins"}, "/usr/local/bin", "/usr/local/lib/qm03-diagnostic/plugins"},
         {"Windows: beside the program, there or not", PlatformKind::Windows, {"C:/QM-03/lib/qm03-diagnostic/plugins"},
          "C:/QM-03/bin", "C:/QM-03/bin/plugins"},
-    };
-    for (const auto& c : cases) {
-        std::set<std::string> present;
-        for (const std::string& folder : c.folders) present.insert(spelt(folder));
-        const auto exists = [&present](const std::string& path) { return present.count(path) > 0; };
-        EXPECT_EQ(findPluginsFolder(c.executableFolder, c.kind, exists), spelt(c.expected)) << c.name;
-    }
+    });
 }
 
 // A Windows path, drive letter, backslashes and a name beyond ASCII, as the program's
