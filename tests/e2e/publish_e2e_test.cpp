@@ -1,6 +1,7 @@
 // qm03 publish against a real mosquitto broker and the simulated converter: discovery,
 // state, faults, a converter and a broker that go and come back, TLS that is refused or
-// cannot be set up, and the command lines it refuses or survives.
+// cannot be set up, the command lines it refuses or survives, and its plugin: missing,
+// broken or of another kind, and loaded by publish alone.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 // qm03 publish's Signal K deltas over a real UDP socket, against the simulated converter:
 // the whole state at start and every 10 s, clears repeated, silence, the goodbye, and the
-// server's address when its name has both IPv4 and IPv6 ones.
+// server's address: given as one of either family, or a name with both IPv4 and IPv6 ones
+// or IPv6 ones alone.
 #include <QDateTime>
 #include <QFile>
 #include <QHostAddress>
