@@ -240,7 +240,10 @@ void SignalKEndToEnd::startRepeatAndClear() {
     }
     QVERIFY(repeatAt > 1 && repeatAt + 1 < server.all.size());
     QCOMPARE(server.all[repeatAt].entries, meta->entries);
-    QVERIFY(start->timestamp.msecsTo(server.all[repeatAt].timestamp) >= 10000);
+    // The schedule counts on the monotonic clock; a timestamp is the wall clock read a moment
+    // later, which a slow run (the sanitizers) can make a few milliseconds late at the start.
+    QVERIFY2(start->timestamp.msecsTo(server.all[repeatAt].timestamp) >= 10000 - 50,
+             qPrintable(server.all[repeatAt].timestamp.toString(Qt::ISODateWithMs)));
     const Delta& repeat = server.all[repeatAt + 1];
     QCOMPARE(repeat.timestamp, server.all[repeatAt].timestamp);
     QCOMPARE(repeat.entries[notification("chargeToMin")].toObject(), chargeToMin);
