@@ -1,5 +1,5 @@
 // Features that few runs need are plugins, loaded the first time they are needed, so that
-// their libraries (the MQTT client and TLS, Qt Network, the keyring, Qt Charts) cost
+// their libraries (the MQTT client and TLS, the keyring, Qt Charts) cost
 // nothing before. A plugin links none of our code: the program that loads it exports its
 // core and engine, so each class exists once whoever loads it.
 #pragma once

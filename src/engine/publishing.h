@@ -1,7 +1,7 @@
 // Publishing converters to the boat's network, as a program that links none of the
 // network's libraries sees it: what to publish where, and a publisher it does not know
 // the class of. The plugin qm03-publish holds the real one (qm03publisher::Publisher) and
-// its libraries (the MQTT client and TLS, Qt Network); its root object is a
+// its libraries (the MQTT client and TLS); its root object is a
 // PublishingFactory. These classes live in the program, which exports them, so the
 // plugin's publisher is a Publishing whose signals connect as any other's.
 //

@@ -1,5 +1,5 @@
-// The qm03-publishing plugin: the window's publishing, with the MQTT client, TLS, Qt
-// Network and the keyring, none of which the program loads unless publishing is used.
+// The qm03-publishing plugin: the window's publishing, with the MQTT client, TLS
+// and the keyring, none of which the program loads unless publishing is used.
 #include <QObject>
 
 #include "app/plugins/publishing_control.h"
