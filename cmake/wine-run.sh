@@ -9,6 +9,11 @@
 # session is started here, once, with its services on /dev/null, and kept 10 s past the
 # last program; the lock keeps two tests run side by side from both starting it (and is
 # closed for the session, which would otherwise hold it as long as it runs).
+#
+# Once in a long CI run Wine ended at once (0.01 s, where a run takes 0.05 s or more) with
+# an error code and no output at all, before the program ran. Such a run is made once
+# more, and noted in PREFIX/../wine-retries.log, which scripts/test prints. A program that
+# wrote anything, or fails the same way twice, fails as it is.
 set -eu
 export WINEPREFIX="$1"
 shift
@@ -27,4 +32,14 @@ mkdir -p "$WINEPREFIX"
     "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true
   fi
 ) 9>"$WINEPREFIX/.qm03-session.lock"
-exec "$wine" "$@"
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2; do
+  code=0
+  "$wine" "$@" >"$out" 2>"$err" || code=$?
+  if [ "$code" = 0 ] || [ -s "$out" ] || [ -s "$err" ] || [ "$attempt" = 2 ]; then break; fi
+  echo "$(date '+%F %T') Wine ended with code $code and no output, run again: $*" >>"$WINEPREFIX/../wine-retries.log"
+done
+cat "$out"
+cat "$err" >&2
+exit "$code"
