@@ -72,4 +72,5 @@ private:
 }  // namespace qm03app
 
 // The version names the interface: a plugin of another version is refused, not called.
-Q_DECLARE_INTERFACE(qm03app::PublishingMaker, "com.norvane.qm03-diagnostic.PublishingMaker/" QM03_PLUGIN_VERSION)
+#define QM03_PUBLISHING_MAKER_IID "com.norvane.qm03-diagnostic.PublishingMaker/" QM03_PLUGIN_VERSION
+Q_DECLARE_INTERFACE(qm03app::PublishingMaker, QM03_PUBLISHING_MAKER_IID)

@@ -76,4 +76,5 @@ public:
 }  // namespace qm03app
 
 // The version names the interface: a plugin of another version is refused, not called.
-Q_DECLARE_INTERFACE(qm03app::TrendsWindowMaker, "com.norvane.qm03-diagnostic.TrendsWindowMaker/" QM03_PLUGIN_VERSION)
+#define QM03_TRENDS_WINDOW_MAKER_IID "com.norvane.qm03-diagnostic.TrendsWindowMaker/" QM03_PLUGIN_VERSION
+Q_DECLARE_INTERFACE(qm03app::TrendsWindowMaker, QM03_TRENDS_WINDOW_MAKER_IID)

@@ -91,5 +91,5 @@ public:
 
 }  // namespace qm03engine
 
-#define QM03_PUBLISHING_FACTORY_IID "org.norvane.qm03.PublishingFactory/1"
+#define QM03_PUBLISHING_FACTORY_IID "com.norvane.qm03-diagnostic.PublishingFactory/" QM03_PLUGIN_VERSION
 Q_DECLARE_INTERFACE(qm03engine::PublishingFactory, QM03_PUBLISHING_FACTORY_IID)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include <netdb.h>
@@ -77,8 +78,15 @@ SignalKSender::Answer resolve(const qm03::Endpoint& server, int flags) {
 }  // namespace
 
 SignalKSender::SignalKSender(qm03::Endpoint server, qm03::SignalKOptions options, const qm03::Clock& clock,
-                             const qm03engine::Calendar& calendar, QObject* parent)
-    : QObject(parent), server_(std::move(server)), clock_(clock), calendar_(calendar), options_(options) {
+                             const qm03engine::Calendar& calendar, QObject* parent, Resolver resolver)
+    : QObject(parent),
+      server_(std::move(server)),
+      clock_(clock),
+      calendar_(calendar),
+      options_(options),
+      resolver_(resolver ? std::move(resolver) : [](const qm03::Endpoint& named) { return resolve(named, 0); }),
+      lookup_(std::make_shared<Lookup>()) {
+    lookup_->receiver = this;
     Answer literal = resolve(server_, AI_NUMERICHOST);
     if (literal.addresses.empty()) {
         // Early, so that the answer is there by the time the serial number is read.
@@ -90,7 +98,10 @@ SignalKSender::SignalKSender(qm03::Endpoint server, qm03::SignalKOptions options
 }
 
 SignalKSender::~SignalKSender() {
-    if (lookup_.joinable()) lookup_.join();
+    {
+        const std::lock_guard lock(lookup_->mutex);
+        lookup_->receiver = nullptr;
+    }
     for (const int socket : {ipv4_, ipv6_}) {
         if (socket >= 0) ::close(socket);
     }
@@ -119,25 +130,23 @@ void SignalKSender::stop() {
 void SignalKSender::lookUp() {
     looking_ = true;
     lastLookupMs_ = clock_.milliseconds();
-    lookup_ = std::thread([this, server = server_] {
-        Answer answer = resolve(server, 0);
-        {
-            const std::lock_guard lock(answerMutex_);
-            answer_ = std::move(answer);
-        }
-        // The answer crosses under the lock; the queued call, by name, carries nothing but
-        // the wake-up, so that no data of ours goes through Qt's event queue unseen by the
-        // thread sanitizer.
-        QMetaObject::invokeMethod(this, "lookedUp", Qt::QueuedConnection);
-    });
+    std::thread([shared = lookup_, resolver = resolver_, server = server_] {
+        Answer answer = resolver(server);
+        // The answer crosses under the lock, which also keeps the sender from going while the
+        // wake-up is posted; the queued call, by name, carries nothing but the wake-up, so that
+        // no data of ours goes through Qt's event queue unseen by the thread sanitizer.
+        const std::lock_guard lock(shared->mutex);
+        if (!shared->receiver) return;
+        shared->answer = std::move(answer);
+        QMetaObject::invokeMethod(shared->receiver, "lookedUp", Qt::QueuedConnection);
+    }).detach();
 }
 
 void SignalKSender::lookedUp() {
-    lookup_.join();
     std::optional<Answer> answer;
     {
-        const std::lock_guard lock(answerMutex_);
-        answer = std::exchange(answer_, std::nullopt);
+        const std::lock_guard lock(lookup_->mutex);
+        answer = std::exchange(lookup_->answer, std::nullopt);
     }
     if (answer) found(*answer);
 }

@@ -4,18 +4,20 @@
 //
 // Plain sockets and the system's resolver, not Qt Network: a program that publishes maps
 // none of its libraries (Kerberos, the proxy and HTTP decoders) for two datagrams a second.
-// The resolver blocks, so each lookup runs on a thread of the sender's, which posts the
-// answer back and is joined.
+// The resolver blocks and cannot be interrupted, so each lookup runs on a thread of its own,
+// which posts the answer back; the sender does not wait for it when it goes, so that a
+// stop never waits on a slow name server.
 #pragma once
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/socket.h>
@@ -45,9 +47,12 @@ public:
         QString error;
     };
 
+    // Looks a name up; run on a thread of its own. The system's resolver by default.
+    using Resolver = std::function<Answer(const qm03::Endpoint& server)>;
+
     SignalKSender(qm03::Endpoint server, qm03::SignalKOptions options, const qm03::Clock& clock,
-                  const qm03engine::Calendar& calendar, QObject* parent = nullptr);
-    // Waits for a lookup under way: the resolver cannot be interrupted.
+                  const qm03engine::Calendar& calendar, QObject* parent = nullptr, Resolver resolver = {});
+    // A lookup under way is left to end on its own; its answer goes nowhere.
     ~SignalKSender() override;
 
     // Once a second; nothing until the serial number is known.
@@ -86,9 +91,14 @@ private:
     std::vector<Address> addresses_;
     bool literal_ = false;
     bool looking_ = false;
-    std::thread lookup_;
-    std::mutex answerMutex_;
-    std::optional<Answer> answer_;  // the lookup's, until lookedUp() takes it
+    Resolver resolver_;
+    // Shared with the lookup's thread, which may outlive the sender.
+    struct Lookup {
+        std::mutex mutex;
+        QObject* receiver = nullptr;    // the sender; none once it is gone
+        std::optional<Answer> answer;  // until lookedUp() takes it
+    };
+    std::shared_ptr<Lookup> lookup_;
     std::optional<qint64> lastLookupMs_;
     // What was to be sent before the first answer: the start's full state.
     std::vector<QByteArray> waiting_;

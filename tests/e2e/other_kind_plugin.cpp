@@ -5,7 +5,7 @@
 
 class OtherKindPlugin : public QObject {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.norvane.qm03.SomethingElse/1")
+    Q_PLUGIN_METADATA(IID "com.norvane.qm03-diagnostic.SomethingElse/1")
 };
 
 #include "other_kind_plugin.moc"

@@ -15,7 +15,11 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <optional>
 
 #include "common/clock.h"
@@ -181,6 +185,7 @@ private slots:
     void anAddressOfEitherFamilyIsUsedAsItIs_data();
     void anAddressOfEitherFamilyIsUsedAsItIs();
     void aNameWithOnlyIpv6AddressesIsSaid();
+    void aLookupThatHangsDoesNotHoldUpTheStop();
 };
 
 void SignalKEndToEnd::startRepeatAndClear() {
@@ -411,6 +416,39 @@ void SignalKEndToEnd::aNameWithOnlyIpv6AddressesIsSaid() {
     QCOMPARE(QString::fromUtf8(publish.readAllStandardError()),
              QStringLiteral("qm03: Signal K: qm03-signalk6 has only IPv6 addresses (::1), but a Signal K server's UDP "
                             "input listens on IPv4; give its IPv4 address if nothing arrives\n"));
+}
+
+// A name server that does not answer: the sender goes at once, and the answer that comes
+// after it has gone reaches nothing.
+void SignalKEndToEnd::aLookupThatHangsDoesNotHoldUpTheStop() {
+    struct NameServer {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> asked = false;
+        std::atomic<bool> answered = false;
+    };
+    const auto nameServer = std::make_shared<NameServer>();
+    const auto hanging = [nameServer](const qm03::Endpoint&) {
+        nameServer->asked = true;
+        // Bounded, so that a sender that waits for it fails the test instead of hanging it.
+        nameServer->released.wait_for(std::chrono::milliseconds(deadlineMs));
+        nameServer->answered = true;
+        return qm03publisher::SignalKSender::Answer{{}, QStringLiteral("timed out")};
+    };
+    qm03::ManualClock clock;
+    const FixedCalendar calendar;
+    {
+        qm03publisher::SignalKSender sender({"qm03-signalk.example", 9}, {}, clock, calendar, nullptr, hanging);
+        qm03::ConverterStatus status;
+        status.serialNumber = 42;
+        sender.tick(status, {qm03::LinkState::Live, {}});
+        sender.stop();
+        QVERIFY(QTest::qWaitFor([&] { return nameServer->asked.load(); }, deadlineMs));
+    }
+    QVERIFY2(!nameServer->answered, "the sender waited for the name server");
+    nameServer->release.set_value();
+    QVERIFY(QTest::qWaitFor([&] { return nameServer->answered.load(); }, deadlineMs));
+    QCoreApplication::processEvents();
 }
 
 QTEST_GUILESS_MAIN(SignalKEndToEnd)

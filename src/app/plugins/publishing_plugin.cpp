@@ -8,7 +8,7 @@ namespace qm03app {
 
 class PublishingPlugin : public QObject, public PublishingMaker {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "com.norvane.qm03-diagnostic.PublishingMaker")
+    Q_PLUGIN_METADATA(IID QM03_PUBLISHING_MAKER_IID)
     Q_INTERFACES(qm03app::PublishingMaker)
 public:
     Publishing* makePublishing(qm03engine::Session& session, QObject* parent) override {

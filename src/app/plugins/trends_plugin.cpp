@@ -8,7 +8,7 @@ namespace qm03app {
 
 class TrendsPlugin : public QObject, public TrendsWindowMaker {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "com.norvane.qm03-diagnostic.TrendsWindowMaker")
+    Q_PLUGIN_METADATA(IID QM03_TRENDS_WINDOW_MAKER_IID)
     Q_INTERFACES(qm03app::TrendsWindowMaker)
 public:
     TrendsWindow* makeTrendsWindow(qm03engine::Session& session, const qm03engine::TrendRecorder& recorder,
