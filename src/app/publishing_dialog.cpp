@@ -149,12 +149,15 @@ void PublishingDialog::check() {
 }
 
 void PublishingDialog::showKeyring() {
-    const bool missing = control_.keyring() == Publishing::Keyring::Missing;
+    const Publishing::Keyring keyring = control_.keyring();
+    const bool missing = keyring == Publishing::Keyring::Missing;
     keyringNote_->setText(missing ? tr("No keyring is running, so the password is not saved; it is asked for each time.")
                                   : QString());
     keyringNote_->setVisible(missing);
-    mqttPassword_->setPlaceholderText(missing ? tr("needed each time publishing starts")
-                                              : tr("kept in the desktop's keyring"));
+    // Nothing promised until the keyring has answered, nor when publishing's plugin is missing.
+    mqttPassword_->setPlaceholderText(missing                                   ? tr("needed each time publishing starts")
+                                      : keyring == Publishing::Keyring::Present ? tr("kept in the desktop's keyring")
+                                                                                : QString());
 }
 
 }  // namespace qm03app

@@ -202,6 +202,8 @@ void PluginsTest::unavailableFeaturesSayWhy() {
     PublishingDialog& dialog = openPublishingDialog(w);
     auto* status = field<QLabel>(dialog, "publishingStatus");
     QCOMPARE(status->text(), publishingProblem);
+    // Nor does it promise to keep a password where no keyring can be asked.
+    QCOMPARE(field<QLineEdit>(dialog, "mqttPassword")->placeholderText(), QString());
     field<QCheckBox>(dialog, "faultAlertsOn")->setChecked(true);
     pressOk(dialog);
     saved.alertsOn = true;
