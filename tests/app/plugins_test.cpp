@@ -95,17 +95,11 @@ private slots:
     void menusReachTheTrendsWindow();
 
 private:
-    QTemporaryDir settingsDir_;
-    std::unique_ptr<PrivateSessionBus> bus_;
+    TestDesktop desktop_;
 };
 
 void PluginsTest::initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
-    QCoreApplication::setApplicationName(QStringLiteral("qm03-diagnostic-test"));
-    bus_ = std::make_unique<PrivateSessionBus>();
-    QVERIFY(!bus_->address().isEmpty());
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+    QVERIFY(desktop_.setUp());
     for (const char* plugin : {"qm03-publishing.so", "qm03-trends.so"}) {
         QVERIFY2(QFileInfo::exists(builtPlugins + QLatin1Char('/') + QLatin1String(plugin)), plugin);
     }

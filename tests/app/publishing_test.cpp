@@ -97,21 +97,15 @@ private slots:
     void everyConverterIsWatchedAndNamed();
 
 private:
-    QTemporaryDir settingsDir_;
-    std::unique_ptr<PrivateSessionBus> bus_;
+    TestDesktop desktop_;
     std::unique_ptr<QDBusConnection> serverBus_;
     NotificationServer server_;
 };
 
 void PublishingTest::initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir_.path());
-    QCoreApplication::setApplicationName(QStringLiteral("qm03-diagnostic-test"));
-    bus_ = std::make_unique<PrivateSessionBus>();
-    QVERIFY(!bus_->address().isEmpty());
-    // The keyring and the session bus the program would find are this one, with no keyring.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
-    serverBus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(bus_->address(), QStringLiteral("server")));
+    QVERIFY(desktop_.setUp());
+    serverBus_ = std::make_unique<QDBusConnection>(
+        QDBusConnection::connectToBus(desktop_.busAddress(), QStringLiteral("server")));
     QVERIFY(serverBus_->isConnected());
     QVERIFY(serverBus_->registerService(QStringLiteral("org.freedesktop.Notifications")));
     QVERIFY(serverBus_->registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server_,
@@ -259,7 +253,7 @@ void PublishingTest::theDialogRefusesWhatCannotBeUsedAndAppliesTheRest() {
 
 void PublishingTest::eachOnsetAndSilenceIsNotifiedOnce() {
     SessionHarness h;
-    FaultAlerts alerts(h.session, QDBusConnection::connectToBus(bus_->address(), QStringLiteral("alerts")));
+    FaultAlerts alerts(h.session, QDBusConnection::connectToBus(desktop_.busAddress(), QStringLiteral("alerts")));
     alerts.setEnabled(true);
     alerts.feed(statusWith({}), true);
     alerts.feed(statusWith({overTemperature, charging}), true);
@@ -287,7 +281,7 @@ void PublishingTest::noAlertsWhileTurnedOffOrWithoutABus() {
     unconnected.setEnabled(true);
     unconnected.feed(statusWith({overTemperature}), true);
 
-    FaultAlerts alerts(h.session, QDBusConnection::connectToBus(bus_->address(), QStringLiteral("alerts")));
+    FaultAlerts alerts(h.session, QDBusConnection::connectToBus(desktop_.busAddress(), QStringLiteral("alerts")));
     alerts.setEnabled(false);
     alerts.feed(statusWith({}), true);
     alerts.feed(statusWith({overTemperature}), true);
@@ -307,7 +301,7 @@ void PublishingTest::everyConverterIsWatchedAndNamed() {
     PseudoTerminal lineA, lineB;
     QVERIFY(lineA.ok() && lineB.ok());
     SessionHarness a({lineA.path()}), b({lineB.path()});
-    FaultAlerts alerts(a.session, QDBusConnection::connectToBus(bus_->address(), QStringLiteral("alerts")));
+    FaultAlerts alerts(a.session, QDBusConnection::connectToBus(desktop_.busAddress(), QStringLiteral("alerts")));
     alerts.watch(b.session);
     alerts.setEnabled(true);
     connectSilently(a.session);

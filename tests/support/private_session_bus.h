@@ -2,11 +2,16 @@
 // could start (a keyring, a notification server) is there unless the test puts it there.
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace qm03app::test {
 
@@ -40,6 +45,27 @@ private:
     QTemporaryDir dir_;
     QProcess daemon_;
     QString address_;
+};
+
+// The desktop a window test gives the program: settings in a folder of the test's own, and
+// a private session bus as the one it finds, with no keyring.
+class TestDesktop {
+public:
+    // In initTestCase(); false when the bus did not start.
+    bool setUp() {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
+        QCoreApplication::setApplicationName(QStringLiteral("qm03-diagnostic-test"));
+        bus_ = std::make_unique<PrivateSessionBus>();
+        if (bus_->address().isEmpty()) return false;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8());
+        return true;
+    }
+    const QString& busAddress() const { return bus_->address(); }
+
+private:
+    QTemporaryDir settings_;
+    std::unique_ptr<PrivateSessionBus> bus_;
 };
 
 }  // namespace qm03app::test
