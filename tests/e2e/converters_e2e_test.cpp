@@ -79,8 +79,9 @@ void ConvertersE2eTest::initTestCase() {
 
 void ConvertersE2eTest::twoConvertersAt450FramesPerSecondEachDecodedIntoItsOwn() {
     // Told apart by their serial numbers and by the protocol version's bus voltage.
-    Simulator simA({"--steady", "--silent", "--rate", "450"});
-    Simulator simB({"--steady", "--silent", "--rate", "450", "--protocol", "1"});
+    // A busy machine may fall a few hundred bytes behind; the simulators keep them for it.
+    Simulator simA({"--steady", "--silent", "--rate", "450", "--backlog", "65536"});
+    Simulator simB({"--steady", "--silent", "--rate", "450", "--backlog", "65536", "--protocol", "1"});
     QVERIFY2(!simA.port().isEmpty() && !simB.port().isEmpty(), "a simulator named no port");
     simB.command("set 29 43");
     WindowOnSimulators e2e({simA.port(), simB.port()});

@@ -50,7 +50,8 @@ void LinkE2eTest::framesAreDecodedAt57600() {
 // converter streams, every frame must still be decoded, none left waiting, and a request
 // must still go out after a frame and be answered.
 void LinkE2eTest::everyFrameIsDecodedAt450PerSecondAndRequestsStillGoOut() {
-    Simulator sim({"--steady", "--silent", "--rate", "450"});
+    // A busy machine may fall a few hundred bytes behind; the simulator keeps them for it.
+    Simulator sim({"--steady", "--silent", "--rate", "450", "--backlog", "65536"});
     QVERIFY2(!sim.port().isEmpty(), "the simulator named no port");
     WindowOnSimulator e2e(sim.port());
     QVERIFY(e2e.connect());

@@ -34,6 +34,8 @@ constexpr const char* kUsage =
     "  --protocol 1|2    protocol version of the data frames (default 2)\n"
     "  --rate N          data frames per second, 1 to 1000 (default 45: five cycles of types 0..8)\n"
     "  --steady          constant documented values instead of moving ones\n"
+    "  --backlog N       unread bytes on the port before they are dropped, as a line nobody\n"
+    "                    reads loses them (default 512)\n"
     "  --link PATH       also reach the port through a symlink at PATH (removed at exit)\n"
     "  --eeprom FILE     load the EEPROM image from FILE if it exists; save it on every write and at exit\n"
     "  --silent          start silent (no output until the talk command)\n"
@@ -59,6 +61,7 @@ constexpr const char* kUsage =
 struct Options {
     int protocol = 2;
     int rate = 45;
+    int backlog = 512;  // unread bytes on the port before they are dropped
     bool steady = false;
     std::string link;
     std::string eepromFile;
@@ -112,6 +115,10 @@ Options parseOptions(int argc, char** argv) {
             const auto v = parseInt(value());
             if (!v || *v < 1 || *v > 1000) usageError("--rate takes 1 to 1000");
             o.rate = *v;
+        } else if (arg == "--backlog") {
+            const auto v = parseInt(value());
+            if (!v || *v < 1) usageError("--backlog takes a number of bytes");
+            o.backlog = *v;
         } else if (arg == "--link") {
             o.link = value();
         } else if (arg == "--eeprom") {
@@ -282,14 +289,13 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBacklogLimit = 512;   // unread bytes on the port before they are dropped
     static constexpr std::size_t kOutLimit = 8192;
     static constexpr auto kBootloaderPatience = std::chrono::seconds(3);
 
     void sendFrame(double seconds) {
         // Nobody reads the port (the tool is not connected): drop what piled up, as a real line loses it.
         int waiting = 0;
-        if (ioctl(pty_.slave, TIOCINQ, &waiting) == 0 && waiting > static_cast<int>(kBacklogLimit))
+        if (ioctl(pty_.slave, TIOCINQ, &waiting) == 0 && waiting > options_.backlog)
             tcflush(pty_.slave, TCIFLUSH);
         queue(converter_.nextFrame(seconds, lineAt9600(pty_)));
     }
