@@ -4,7 +4,8 @@
 
 namespace qm03app {
 
-PublishingUnavailable::PublishingUnavailable(QString why, QObject* parent) : Publishing(parent), why_(std::move(why)) {}
+PublishingUnavailable::PublishingUnavailable(QString why, QObject* parent)
+    : Publishing(parent), why_(std::move(why)), settings_(PublishingSettings::load(QSettings())) {}
 
 void PublishingUnavailable::startSaved() {
     settings_ = PublishingSettings::load(QSettings());

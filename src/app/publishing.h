@@ -12,6 +12,7 @@
 
 namespace qm03app {
 
+// Made with the saved settings, which the dialog shows even before anything is started.
 class Publishing : public QObject {
     Q_OBJECT
 public:

@@ -92,6 +92,8 @@ private slots:
     void unavailableFeaturesSayWhy();
     void savedPublishingStartsWithTheWindow();
     void theFileMenuOpensTheDialogAndShowsTheState();
+    void settingsSavedOffShowInTheDialogAsSaved_data();
+    void settingsSavedOffShowInTheDialogAsSaved();
     void menusReachTheTrendsWindow();
 
 private:
@@ -244,6 +246,33 @@ void PluginsTest::theFileMenuOpensTheDialogAndShowsTheState() {
     QCOMPARE(w.menus().publishingStatusAction->text(), QStringLiteral("sending Signal K to 127.0.0.1:55555"));
     QVERIFY(w.faultAlerts().isEnabled());
     QTRY_VERIFY(!w.publishingDialog());
+}
+
+void PluginsTest::settingsSavedOffShowInTheDialogAsSaved_data() {
+    QTest::addColumn<bool>("withPlugin");
+    QTest::newRow("publishing's plugin") << true;
+    QTest::newRow("no plugin") << false;
+}
+
+// Publishing off loads no plugin at start; the dialog opened later still shows what was
+// saved, so that OK does not put defaults in its place.
+void PluginsTest::settingsSavedOffShowInTheDialogAsSaved() {
+    QFETCH(bool, withPlugin);
+    QTemporaryDir empty;
+    PublishingSettings saved = signalKTo(QStringLiteral("10.0.0.5:55555"));
+    saved.signalKOn = false;
+    saved.mqttAddress = QStringLiteral("boat.local:1883");
+    saved.mqttUser = QStringLiteral("skipper");
+    saved.alertsOn = false;
+    save(saved);
+    WindowHarness h({}, "/nonexistent-resources", withPlugin ? builtPlugins : empty.path());
+    MainWindow& w = h.window;
+    w.startSavedPublishing();
+    PublishingDialog& dialog = openPublishingDialog(w);
+    QCOMPARE(dialog.filledIn(), saved);
+    pressOk(dialog);
+    QCOMPARE(PublishingSettings::load(QSettings()), saved);
+    QVERIFY(!w.faultAlerts().isEnabled());
 }
 
 void PluginsTest::menusReachTheTrendsWindow() {

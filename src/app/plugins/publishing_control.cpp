@@ -43,7 +43,10 @@ qm03publisher::PublisherOptions publisherOptions(const PublishingSettings& setti
 }
 
 PublishingControl::PublishingControl(qm03engine::Session& session, QObject* parent)
-    : Publishing(parent), session_(&session), status_(tr("not publishing")) {}
+    : Publishing(parent),
+      session_(&session),
+      settings_(PublishingSettings::load(QSettings())),
+      status_(tr("not publishing")) {}
 
 // Only at the program's end: publishers still saying goodbye are waited for here,
 // with the window already gone.
