@@ -7,6 +7,15 @@
 
 namespace qm03 {
 
+namespace {
+
+// `relative` ("../lib/x") under the program's folder, as UTF-8 text.
+std::string under(const std::filesystem::path& executable, const char* relative) {
+    return utf8Text((executable / pathFromUtf8(relative)).lexically_normal());
+}
+
+}  // namespace
+
 ResourcesFolder::ResourcesFolder(Ask ask, Exists exists) : ask_(std::move(ask)), exists_(std::move(exists)) {}
 
 const std::string& ResourcesFolder::path() {
@@ -25,7 +34,7 @@ bool ResourcesFolder::defaultExists(const std::string& path) {
 std::string findResourcesFolder(const std::string& executableFolder, PlatformKind kind,
                                 const ResourcesFolder::Exists& exists) {
     const std::filesystem::path executable = pathFromUtf8(executableFolder);
-    const std::string beside = utf8Text((executable / "resources").lexically_normal());
+    const std::string beside = under(executable, "resources");
     if (exists(beside)) return beside;
     if (kind == PlatformKind::Windows) {
         std::string folder = utf8Text(executable.lexically_normal());
@@ -37,24 +46,23 @@ std::string findResourcesFolder(const std::string& executableFolder, PlatformKin
         return folder;
     }
     if (kind == PlatformKind::MacOS) {
-        const std::string bundle = utf8Text((executable / ".." / "Resources").lexically_normal());
+        const std::string bundle = under(executable, "../Resources");
         if (exists(bundle)) return bundle;
     }
-    const std::string installed =
-        utf8Text((executable / ".." / "share" / "qm03-diagnostic" / "resources").lexically_normal());
+    const std::string installed = under(executable, "../share/qm03-diagnostic/resources");
     return exists(installed) ? installed : beside;
 }
 
 std::string findPluginsFolder(const std::string& executableFolder, PlatformKind kind,
                               const ResourcesFolder::Exists& exists) {
     const std::filesystem::path executable = pathFromUtf8(executableFolder);
-    const std::string beside = utf8Text((executable / "plugins").lexically_normal());
+    const std::string beside = under(executable, "plugins");
     if (kind == PlatformKind::Windows || exists(beside)) return beside;
     if (kind == PlatformKind::MacOS) {
-        const std::string bundle = utf8Text((executable / ".." / "PlugIns").lexically_normal());
+        const std::string bundle = under(executable, "../PlugIns");
         if (exists(bundle)) return bundle;
     }
-    const std::string installed = utf8Text((executable / ".." / "lib" / "qm03-diagnostic" / "plugins").lexically_normal());
+    const std::string installed = under(executable, "../lib/qm03-diagnostic/plugins");
     return exists(installed) ? installed : beside;
 }
 

@@ -35,7 +35,6 @@ public:
         return wanted;
     }
 
-    bool tried() const { return tried_; }
     // Empty while the plugin is loaded or not yet tried.
     const QString& problem() const { return problem_; }
 

@@ -167,6 +167,30 @@ QStringList withHosts(const QString& hosts, const QString& command) {
             QStringLiteral("mount --bind '%1' /etc/hosts && exec %2").arg(hosts, command)};
 }
 
+// A hosts file of the test's own in `dir`; empty when it cannot be written.
+QString hostsFile(const QTemporaryDir& dir, const QByteArray& lines) {
+    const QString hosts = dir.filePath(QStringLiteral("hosts"));
+    QFile file(hosts);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines) != lines.size()) return {};
+    return hosts;
+}
+
+// What `command` prints seeing `hosts` as /etc/hosts; nothing where that cannot be done
+// (unshare -m with a bind mount needs root).
+std::optional<QByteArray> printedWithHosts(const QString& hosts, const QString& command) {
+    QProcess process;
+    process.start(QStringLiteral("unshare"), withHosts(hosts, command));
+    if (!process.waitForFinished(10000) || process.exitCode() != 0) return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// Starts qm03 publish seeing `hosts` as /etc/hosts, for the simulator at `link` and a
+// server at `address`.
+void startPublishWithHosts(QProcess& publish, const QString& hosts, const QString& link, const QString& address) {
+    publish.start(QStringLiteral("unshare"),
+                  withHosts(hosts, QStringLiteral(QM03_CLI_PATH " publish ") + publishArgs(link, address).join(u' ')));
+}
+
 class FixedCalendar : public qm03engine::Calendar {
 public:
     QDateTime now() const override { return QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC); }
@@ -305,19 +329,12 @@ void SignalKEndToEnd::silentBackAndStop() {
 void SignalKEndToEnd::ipv4ForANameOfBothFamilies() {
     // The name in a hosts file of the test's own, seen by qm03 alone in a mount namespace.
     QTemporaryDir dir;
-    const QString hosts = dir.filePath(QStringLiteral("hosts"));
-    QFile file(hosts);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("::1 qm03-signalk\n127.0.0.1 qm03-signalk\n127.0.0.1 localhost\n");
-    file.close();
-    const auto inNamespace = [&hosts](const QString& command) { return withHosts(hosts, command); };
-    QProcess lookup;
-    lookup.start(QStringLiteral("unshare"), inNamespace(QStringLiteral("getent ahostsv6 qm03-signalk; getent ahosts qm03-signalk")));
-    if (!lookup.waitForFinished(10000) || lookup.exitCode() != 0) {
-        QSKIP("unshare -m with a bind mount needs root: the choice of IPv4 goes untested");
-    }
-    const QByteArray resolved = lookup.readAllStandardOutput();
-    QVERIFY2(resolved.startsWith("::1"), resolved.constData());
+    const QString hosts = hostsFile(dir, "::1 qm03-signalk\n127.0.0.1 qm03-signalk\n127.0.0.1 localhost\n");
+    QVERIFY(!hosts.isEmpty());
+    const std::optional<QByteArray> resolved =
+        printedWithHosts(hosts, QStringLiteral("getent ahostsv6 qm03-signalk; getent ahosts qm03-signalk"));
+    if (!resolved) QSKIP("unshare -m with a bind mount needs root: the choice of IPv4 goes untested");
+    QVERIFY2(resolved->startsWith("::1"), resolved->constData());
 
     Receiver v4(QHostAddress::LocalHost);
     QVERIFY(v4.bound());
@@ -326,8 +343,7 @@ void SignalKEndToEnd::ipv4ForANameOfBothFamilies() {
     const QString link = dir.filePath(QStringLiteral("link"));
     Sim sim(link);
     QProcess publish;
-    const QStringList args = publishArgs(link, QStringLiteral("qm03-signalk:%1").arg(v4.port()));
-    publish.start(QStringLiteral("unshare"), inNamespace(QStringLiteral(QM03_CLI_PATH " publish ") + args.join(u' ')));
+    startPublishWithHosts(publish, hosts, link, QStringLiteral("qm03-signalk:%1").arg(v4.port()));
     QVERIFY(v4.next([](const Delta& d) { return d.member == QLatin1String("values"); }));
     QVERIFY(v4.next(any));
     QVERIFY(!v6.hasPending());
@@ -391,14 +407,9 @@ void SignalKEndToEnd::anAddressOfEitherFamilyIsUsedAsItIs() {
 
 void SignalKEndToEnd::aNameWithOnlyIpv6AddressesIsSaid() {
     QTemporaryDir dir;
-    const QString hosts = dir.filePath(QStringLiteral("hosts"));
-    QFile file(hosts);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("::1 qm03-signalk6\n127.0.0.1 localhost\n");
-    file.close();
-    QProcess lookup;
-    lookup.start(QStringLiteral("unshare"), withHosts(hosts, QStringLiteral("getent ahosts qm03-signalk6")));
-    if (!lookup.waitForFinished(10000) || lookup.exitCode() != 0) {
+    const QString hosts = hostsFile(dir, "::1 qm03-signalk6\n127.0.0.1 localhost\n");
+    QVERIFY(!hosts.isEmpty());
+    if (!printedWithHosts(hosts, QStringLiteral("getent ahosts qm03-signalk6"))) {
         QSKIP("unshare -m with a bind mount needs root: a name of IPv6 alone goes untested");
     }
     Receiver v6(QHostAddress::LocalHostIPv6);
@@ -406,8 +417,7 @@ void SignalKEndToEnd::aNameWithOnlyIpv6AddressesIsSaid() {
     const QString link = dir.filePath(QStringLiteral("link"));
     Sim sim(link);
     QProcess publish;
-    const QStringList args = publishArgs(link, QStringLiteral("qm03-signalk6:%1").arg(v6.port()));
-    publish.start(QStringLiteral("unshare"), withHosts(hosts, QStringLiteral(QM03_CLI_PATH " publish ") + args.join(u' ')));
+    startPublishWithHosts(publish, hosts, link, QStringLiteral("qm03-signalk6:%1").arg(v6.port()));
     // Sent all the same, since the user may know better; and said once.
     QVERIFY(v6.next([](const Delta& d) { return d.member == QLatin1String("values"); }));
     ::kill(static_cast<pid_t>(publish.processId()), SIGTERM);
