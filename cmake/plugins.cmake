@@ -29,6 +29,14 @@ function(qm03_plugin_host target)
   target_link_libraries(${target} PRIVATE ${ARG_ARCHIVES})
 endfunction()
 
+# Installs plugins where the programs look for them. They link only the system's libraries,
+# so need no run path; no execute bit, as Debian wants of libraries.
+#   qm03_install_plugins(<component> <plugin targets>...)
+function(qm03_install_plugins component)
+  install(TARGETS ${ARGN} LIBRARY DESTINATION ${QM03_PLUGINS_DESTINATION} COMPONENT ${component}
+    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+endfunction()
+
 # A plugin, plugins/<name>.so (.dll): its sources and OBJECT libraries built with
 # position-independent code and linked only to header targets and shared libraries.
 #   qm03_add_plugin(<name> <sources>... LIBRARIES <libraries>...)

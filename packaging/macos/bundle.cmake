@@ -75,11 +75,9 @@ add_dependencies(qm03-bundle-plugins qm03-diagnostic ${QM03_WINDOW_PLUGINS})
 # Installed, the .app goes to the prefix's top (cmake --install build --prefix /Applications,
 # or a staging folder); qm03 is installed into it by src/cli.
 install(TARGETS qm03-diagnostic BUNDLE DESTINATION . COMPONENT qm03-diagnostic)
-install(TARGETS ${QM03_WINDOW_PLUGINS} LIBRARY DESTINATION qm03-diagnostic.app/Contents/PlugIns
-  COMPONENT qm03-diagnostic)
 
 # macdeployqt puts the Qt frameworks and plugins the two programs and the window's plugins
-# use (Qt Charts, Qt Network, QtKeychain, libmosquitto) into the installed .app and points
+# use (Qt Charts, QtKeychain, libmosquitto) into the installed .app and points
 # them there, so it runs on a Mac without Qt.
 include(${CMAKE_CURRENT_LIST_DIR}/../qt_tool.cmake)
 qm03_find_qt_tool(QM03_MACDEPLOYQT macdeployqt)

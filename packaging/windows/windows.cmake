@@ -13,7 +13,6 @@
 set_target_properties(qm03-diagnostic PROPERTIES WIN32_EXECUTABLE TRUE)
 
 install(TARGETS qm03-diagnostic RUNTIME DESTINATION bin COMPONENT qm03-diagnostic)
-install(TARGETS ${QM03_WINDOW_PLUGINS} LIBRARY DESTINATION bin/plugins COMPONENT qm03-diagnostic)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION bin COMPONENT qm03)
 
 # The libraries that are imported targets with a DLL (QtKeychain's, Qt's own), and those
@@ -32,8 +31,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../qt_tool.cmake)
 qm03_find_qt_tool(QM03_WINDEPLOYQT windeployqt windeployqt6)
 if(QM03_WINDEPLOYQT)
   # After the programs are installed: Qt's DLLs, plugins and translations (the standard
-  # dialogs' French) for both, which share them, and for the window's plugins (Qt Charts,
-  # Qt Network).
+  # dialogs' French) for both, which share them, and for the window's plugins (Qt Charts).
   install(CODE "
     set(bin \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
     file(GLOB plugins \"\${bin}/plugins/qm03-*.dll\")
