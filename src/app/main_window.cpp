@@ -153,8 +153,12 @@ PortChooser* MainWindow::portChooser() const { return portChooser_; }
 
 void MainWindow::startSavedPublishing() {
     const PublishingSettings saved = PublishingSettings::load(QSettings());
-    faultAlerts_->setEnabled(saved.alertsOn);
-    if (saved.publishes()) publishing().startSaved();
+    // Publishing applies the alerts' setting with its own; without it, no plugin is loaded.
+    if (saved.publishes()) {
+        publishing().startSaved();
+    } else {
+        faultAlerts_->setEnabled(saved.alertsOn);
+    }
 }
 
 Publishing& MainWindow::publishing() {
