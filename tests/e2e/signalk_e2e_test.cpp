@@ -135,6 +135,18 @@ QJsonObject merged(QJsonObject a, const QJsonObject& b) {
     return a;
 }
 
+// The schedule ticks once a second on the monotonic clock, but a timestamp is the wall
+// clock read a moment later, which a slow run (the sanitizers) can delay at either end;
+// far less than a tick, so a tick too many or too few still shows.
+constexpr qint64 wallClockSlackMs = 250;
+
+// Milliseconds from one delta's timestamp to another's, and the pair, for a message.
+qint64 apartMs(const Delta& from, const Delta& to) { return from.timestamp.msecsTo(to.timestamp); }
+QByteArray stamps(const Delta& from, const Delta& to) {
+    return (from.timestamp.toString(Qt::ISODateWithMs) + QStringLiteral(" to ") + to.timestamp.toString(Qt::ISODateWithMs))
+        .toUtf8();
+}
+
 bool isOn(const Delta& d, const QString& path) { return d.entries[path].isObject(); }
 bool isCleared(const Delta& d, const QString& path) { return d.entries.contains(path) && d.entries[path].isNull(); }
 
@@ -255,8 +267,8 @@ void SignalKEndToEnd::startRepeatAndClear() {
         server.next([&](const Delta& d) { return d.member == QLatin1String("values") && !d.entries.contains(alarm); });
     QVERIFY(over);
     const Delta& lastClear = server.all[over->at - 1];
-    QVERIFY2(off->timestamp.msecsTo(lastClear.timestamp) >= 9000, qPrintable(lastClear.timestamp.toString(Qt::ISODateWithMs)));
-    QVERIFY(off->timestamp.msecsTo(over->timestamp) > 10000);
+    QVERIFY2(apartMs(*off, lastClear) >= 9000 - wallClockSlackMs, stamps(*off, lastClear).constData());
+    QVERIFY2(apartMs(*off, *over) > 10000 - wallClockSlackMs, stamps(*off, *over).constData());
     for (qsizetype i = off->at; i < over->at; ++i) {
         const Delta& d = server.all[i];
         QVERIFY2(d.member == QLatin1String("meta") || isCleared(d, alarm), qPrintable(d.timestamp.toString(Qt::ISODateWithMs)));
@@ -269,10 +281,8 @@ void SignalKEndToEnd::startRepeatAndClear() {
     }
     QVERIFY(repeatAt > 1 && repeatAt + 1 < server.all.size());
     QCOMPARE(server.all[repeatAt].entries, meta->entries);
-    // The schedule counts on the monotonic clock; a timestamp is the wall clock read a moment
-    // later, which a slow run (the sanitizers) can make a few milliseconds late at the start.
-    QVERIFY2(start->timestamp.msecsTo(server.all[repeatAt].timestamp) >= 10000 - 50,
-             qPrintable(server.all[repeatAt].timestamp.toString(Qt::ISODateWithMs)));
+    QVERIFY2(apartMs(*start, server.all[repeatAt]) >= 10000 - wallClockSlackMs,
+             stamps(*start, server.all[repeatAt]).constData());
     const Delta& repeat = server.all[repeatAt + 1];
     QCOMPARE(repeat.timestamp, server.all[repeatAt].timestamp);
     QCOMPARE(repeat.entries[notification("chargeToMin")].toObject(), chargeToMin);
